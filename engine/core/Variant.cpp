@@ -15,7 +15,9 @@ std::string shortestText(T value) {
 }
 
 // Leading-number parse in the manner of strtod: "12x" is 12, "x" is 0.
-double parseNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double parseNumber(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
 
 }  // namespace
 
@@ -24,54 +26,78 @@ Variant::Variant(VariantMap value) : value_(Box<VariantMap>(std::move(value))) {
 
 bool Variant::asBool() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(value_);
-        case Type::Int: return std::get<int>(value_) != 0;
-        case Type::Float: return std::get<float>(value_) != 0.0f;
-        case Type::Double: return std::get<double>(value_) != 0.0;
+        case Type::Bool:
+            return std::get<bool>(value_);
+        case Type::Int:
+            return std::get<int>(value_) != 0;
+        case Type::Float:
+            return std::get<float>(value_) != 0.0f;
+        case Type::Double:
+            return std::get<double>(value_) != 0.0;
         case Type::String: {
             const auto& text = std::get<std::string>(value_);
             return !text.empty() && text != "0" && text != "false";
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 int Variant::asInt() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(value_) ? 1 : 0;
-        case Type::Int: return std::get<int>(value_);
-        case Type::Float: return static_cast<int>(std::get<float>(value_));
-        case Type::Double: return static_cast<int>(std::get<double>(value_));
+        case Type::Bool:
+            return std::get<bool>(value_) ? 1 : 0;
+        case Type::Int:
+            return std::get<int>(value_);
+        case Type::Float:
+            return static_cast<int>(std::get<float>(value_));
+        case Type::Double:
+            return static_cast<int>(std::get<double>(value_));
         case Type::String: {
             const auto& text = std::get<std::string>(value_);
             // strtol keeps integer texts exact beyond a double's range of whole numbers.
             return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
-float Variant::asFloat() const { return static_cast<float>(asDouble()); }
+float Variant::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
 double Variant::asDouble() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(value_) ? 1.0 : 0.0;
-        case Type::Int: return std::get<int>(value_);
-        case Type::Float: return std::get<float>(value_);
-        case Type::Double: return std::get<double>(value_);
-        case Type::String: return parseNumber(std::get<std::string>(value_));
-        default: return 0.0;
+        case Type::Bool:
+            return std::get<bool>(value_) ? 1.0 : 0.0;
+        case Type::Int:
+            return std::get<int>(value_);
+        case Type::Float:
+            return std::get<float>(value_);
+        case Type::Double:
+            return std::get<double>(value_);
+        case Type::String:
+            return parseNumber(std::get<std::string>(value_));
+        default:
+            return 0.0;
     }
 }
 
 std::string Variant::asString() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(value_) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<int>(value_));
-        case Type::Float: return shortestText(std::get<float>(value_));
-        case Type::Double: return shortestText(std::get<double>(value_));
-        case Type::String: return std::get<std::string>(value_);
-        default: return {};
+        case Type::Bool:
+            return std::get<bool>(value_) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<int>(value_));
+        case Type::Float:
+            return shortestText(std::get<float>(value_));
+        case Type::Double:
+            return shortestText(std::get<double>(value_));
+        case Type::String:
+            return std::get<std::string>(value_);
+        default:
+            return {};
     }
 }
 
@@ -106,15 +132,22 @@ bool Variant::operator==(const Variant& other) const {
         return false;
     }
     switch (getType()) {
-        case Type::Null: return true;
-        case Type::Bool: return std::get<bool>(value_) == std::get<bool>(other.value_);
-        case Type::Int: return std::get<int>(value_) == std::get<int>(other.value_);
-        case Type::Float: return std::get<float>(value_) == std::get<float>(other.value_);
-        case Type::Double: return std::get<double>(value_) == std::get<double>(other.value_);
+        case Type::Null:
+            return true;
+        case Type::Bool:
+            return std::get<bool>(value_) == std::get<bool>(other.value_);
+        case Type::Int:
+            return std::get<int>(value_) == std::get<int>(other.value_);
+        case Type::Float:
+            return std::get<float>(value_) == std::get<float>(other.value_);
+        case Type::Double:
+            return std::get<double>(value_) == std::get<double>(other.value_);
         case Type::String:
             return std::get<std::string>(value_) == std::get<std::string>(other.value_);
-        case Type::Vector: return asVector() == other.asVector();
-        case Type::Map: return asMap() == other.asMap();
+        case Type::Vector:
+            return asVector() == other.asVector();
+        case Type::Map:
+            return asMap() == other.asMap();
     }
     return false;
 }
