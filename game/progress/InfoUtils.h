@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Variant.h"
+
+namespace vantorelle {
+
+// The protected info store: named dictionaries ("infos") kept as the plist files
+// "ZuvozeInfo<name>.plist" in the writable directory. Each file is guarded by a token, the MD5
+// of its exact bytes followed by the device identifier, kept in the key-value store under
+// "ZuvozeInfo<name>". An info is read and verified once per singleton lifetime; a file whose
+// token does not match (edited, copied from another device, token lost) loads as empty. Every
+// change is written through at once; a failed write keeps the change in memory, and the next
+// successful write of that info carries it.
+//
+// Crash safety: a write first records the new file's token as pending
+// ("ZuvozeInfo<name>.pending") and flushes the key-value store, then replaces the file
+// atomically, then commits the token. On load either the committed or the pending token vouches
+// for the file, so a crash at any point leaves the old or the new content readable, never an
+// emptied info. The pending token only ever names bytes this store produced itself.
+//
+// Main thread only.
+class InfoUtils {
+public:
+    struct Info {
+        std::string path;      // writable directory + "ZuvozeInfo" + name + ".plist"
+        std::string tokenKey;  // "ZuvozeInfo" + name
+        engine::VariantMap values;
+    };
+
+    // Gives the device identifier that every token includes. The app wires the host bridge's
+    // device id here before the first info is read; without a source the identifier is empty
+    // (the host has no such method) and tokens depend on the file bytes alone.
+    using DeviceIdSource = std::function<std::string()>;
+    static void setDeviceIdSource(DeviceIdSource source);
+
+    // Suffix of the key-value store key that holds a write's token until it is committed.
+    static constexpr const char* kPendingTokenSuffix = ".pending";
+
+    static InfoUtils* getInstance();
+    // Drops every loaded info; the next access reads and verifies the files again.
+    static void destroyInstance();
+
+    InfoUtils(const InfoUtils&) = delete;
+    InfoUtils& operator=(const InfoUtils&) = delete;
+
+    // The info of that name, read and verified on first use.
+    Info& getInfo(const char* name);
+    // The token of the file at `path` as it is on disk now (a missing file counts as no bytes).
+    std::string getInfoToken(const std::string& path);
+
+    // A copy of the value; null when absent.
+    engine::Variant valueForKey(const char* name, const char* key);
+    // The decrypted text of the value; "" when absent, null or empty.
+    std::string stringForKey(const char* name, const char* key);
+
+    // Stores the value (a null value removes the entry) and rewrites the file. True when the
+    // file on disk now holds it.
+    bool setValueForKey(const char* name, const char* key, engine::Variant value);
+    // Stores the encrypted text through setValueForKey.
+    bool setStringForKey(const char* name, const char* key, const char* text);
+    // Several entries of one info in a single rewrite, so they land together or not at all.
+    bool setValuesForKeys(const char* name,
+                          std::vector<std::pair<std::string, engine::Variant>> entries);
+
+private:
+    InfoUtils() = default;
+    const engine::Variant* find(const char* name, const char* key);
+    engine::VariantMap load(const Info& info);
+    bool write(const Info& info);
+    std::string tokenOf(std::string_view bytes);
+    const std::string& deviceId();
+
+    std::unordered_map<std::string, Info> infos_;
+    std::optional<std::string> deviceId_;
+};
+
+}  // namespace vantorelle

@@ -1,0 +1,148 @@
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/Plist.h"
+
+namespace {
+
+// Every key the game looks up by a fixed name or a fixed pattern.
+std::set<std::string> keysTheGameLooksUp() {
+    std::set<std::string> keys = {
+        "AllRight",
+        "AppName",
+        "Cancel",
+        "Check",
+        "Confirm",
+        "Feedback",
+        "FastPass",
+        "FastPassIntro",
+        "Flaunt",
+        "FreeTips",
+        "GameOverShareWord",
+        "GamePass",
+        "GameShareWord",
+        "Help",
+        "HighestRate",
+        "Hint",
+        "Home",
+        "LevelIdx",
+        "LevelLocate",
+        "LevelLocateFromTo",
+        "Music",
+        "NeedRate",
+        "NeedRateThanks_1",
+        "NeedRateThanks_2",
+        "NetOperating",
+        "New",
+        "Next",
+        "NoVideo",
+        "NowUsedTime",
+        "OFF",
+        "ON",
+        "Pause",
+        "Rate",
+        "Retry",
+        "SeekHelp",
+        "SeekHelpWord",
+        "Setting",
+        "Share",
+        "ShortUsedTime",
+        "SkipTips",
+        "Sound",
+        "TC_5_1",
+        "UnSelect",
+    };
+    for (int i = 0; i <= 17; ++i) {
+        keys.insert("TC_" + std::to_string(i));
+    }
+    for (int i = 0; i <= 5; ++i) {
+        keys.insert("Help_" + std::to_string(i) + "_0");
+        keys.insert("Help_" + std::to_string(i) + "_1");
+    }
+    return keys;
+}
+
+// The printf conversions the callers pass, in order; every other text must hold none.
+const std::map<std::string, std::string>& conversionsTheCallersPass() {
+    static const std::map<std::string, std::string> table = {
+        {"LevelIdx", "d"},      {"SeekHelpWord", "sd"},      {"GameOverShareWord", "sus"},
+        {"GameShareWord", "s"}, {"LevelLocateFromTo", "dd"},
+    };
+    return table;
+}
+
+// The conversion letters of a printf format ("%%" is a literal percent sign).
+std::string conversionsOf(const std::string& format) {
+    std::string found;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.lhz$").find(format[j]) != std::string_view::npos) {
+            ++j;
+        }
+        if (j < format.size() && format[j] != '%') {
+            found += format[j];
+        }
+        i = j;
+    }
+    return found;
+}
+
+engine::VariantMap loadTable(const std::string& language) {
+    const char* source = std::getenv("VANTORELLE_SOURCE_DIR");
+    const std::string path =
+        std::string(source ? source : ".") + "/assets/strings/" + language + "/string.plist";
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    auto table = engine::Plist::parseDictionary(bytes.str());
+    EXPECT_TRUE(table.has_value()) << path;
+    return table.value_or(engine::VariantMap{});
+}
+
+class StringTables : public testing::TestWithParam<const char*> {};
+
+TEST_P(StringTables, HoldEveryKeyTheGameLooksUp) {
+    const auto table = loadTable(GetParam());
+    for (const auto& key : keysTheGameLooksUp()) {
+        const auto entry = table.find(key);
+        ASSERT_NE(entry, table.end()) << key;
+        EXPECT_EQ(entry->second.getType(), engine::Variant::Type::String) << key;
+        EXPECT_FALSE(entry->second.asString().empty()) << key;
+    }
+}
+
+TEST_P(StringTables, FormatsTakeExactlyTheConversionsTheirCallersPass) {
+    for (const auto& [key, value] : loadTable(GetParam())) {
+        const auto expected = conversionsTheCallersPass().find(key);
+        const std::string wanted =
+            expected == conversionsTheCallersPass().end() ? "" : expected->second;
+        EXPECT_EQ(conversionsOf(value.asString()), wanted) << key << ": " << value.asString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StringTables, testing::Values("en", "zh"));
+
+TEST(StringTablesAgree, BothLanguagesHaveTheSameKeys) {
+    std::set<std::string> english;
+    std::set<std::string> chinese;
+    for (const auto& [key, value] : loadTable("en")) {
+        english.insert(key);
+    }
+    for (const auto& [key, value] : loadTable("zh")) {
+        chinese.insert(key);
+    }
+    EXPECT_EQ(english, chinese);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include "game/progress/LevelInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "StoreFixture.h"
+#include "game/common/CommonUtils.h"
+#include "game/progress/InfoUtils.h"
+
+using engine::Variant;
+using engine::VariantVector;
+using vantorelle::CommonUtils;
+using vantorelle::InfoUtils;
+using vantorelle::LevelInfo;
+
+namespace {
+
+constexpr const char* kStampKey = "FA31E03B-14EA-4FAE-A370-BCC94E5E2A90";
+
+class LevelInfoTest : public progress_test::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        LevelInfo::setSyncInfoHook([this] { ++syncRequests_; });
+    }
+
+    static LevelInfo* progress() { return LevelInfo::getInstance(); }
+    static LevelInfo* reloaded() {
+        dropStores();
+        return LevelInfo::getInstance();
+    }
+
+    // The decrypted texts of a stored list.
+    static std::vector<std::string> storedTexts(const char* info, const char* key) {
+        std::vector<std::string> texts;
+        const Variant list = InfoUtils::getInstance()->valueForKey(info, key);
+        for (const Variant& element : list.asVector()) {
+            texts.push_back(CommonUtils::decrypt(element.asString().c_str()));
+        }
+        return texts;
+    }
+
+    static Variant encryptedList(const std::vector<std::string>& texts) {
+        VariantVector list;
+        for (const auto& text : texts) {
+            list.emplace_back(CommonUtils::encrypt(text.c_str()));
+        }
+        return Variant(list);
+    }
+
+    int syncRequests_ = 0;
+};
+
+using Times = std::vector<long>;
+using Pending = std::map<int, long>;
+
+}  // namespace
+
+TEST_F(LevelInfoTest, AFreshInstallRecordsTheFirstPass) {
+    EXPECT_EQ(progress()->getPassedNum(), 0u);
+    EXPECT_EQ(progress()->getMaxLevel(), 1138);
+
+    EXPECT_EQ(progress()->pass(0, 80), 0);
+    EXPECT_EQ(progress()->getPassed(), Times{80});
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 80}}));
+    EXPECT_EQ(syncRequests_, 1);
+    EXPECT_EQ(storedTexts("Passed", LevelInfo::kPassedKey), std::vector<std::string>{"0|80"});
+    EXPECT_EQ(storedTexts("Sync", LevelInfo::kSyncKey), std::vector<std::string>{"0|80"});
+
+    EXPECT_EQ(reloaded()->getPassed(), Times{80});
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 80}}));
+}
+
+TEST_F(LevelInfoTest, PassesFollowTheRules) {
+    const Times allLevels(LevelInfo::kMaxLevel, 30);
+    struct PassCase {
+        const char* name;
+        Times before;
+        int level;
+        long time;
+        long result;
+        Times after;  // equal to `before` when the pass is refused or not better
+    };
+    const PassCase cases[] = {
+        {"the next level", {80, 70, 60}, 3, 50, 0, {80, 70, 60, 50}},
+        {"a skipped level", {80, 70, 60}, 5, 10, 0, {80, 70, 60}},
+        {"a better replay", {80, 70}, 0, 60, 80, {60, 70}},
+        {"a slower replay", {60}, 0, 90, 60, {60}},
+        {"an equal replay", {60}, 0, 60, 60, {60}},
+        {"a fast-passed level", {0}, 0, 5, 0, {0}},
+        {"a negative level", {80}, -1, 5, 0, {80}},
+        {"beyond the last level", allLevels, LevelInfo::kMaxLevel, 5, 0, allLevels},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        syncRequests_ = 0;
+        ASSERT_TRUE(progress()->setPassed(c.before));
+        const bool stored = c.after != c.before;
+
+        EXPECT_EQ(progress()->pass(c.level, c.time), c.result);
+        EXPECT_EQ(progress()->getPassed(), c.after);
+        EXPECT_EQ(syncRequests_, stored ? 1 : 0);
+        const Pending pending = stored ? Pending{{c.level, c.time}} : Pending{};
+        EXPECT_EQ(progress()->getPassedNeedSync(), pending);
+        EXPECT_EQ(reloaded()->getPassed(), c.after);
+        EXPECT_EQ(progress()->getPassedNeedSync(), pending);
+    }
+}
+
+TEST_F(LevelInfoTest, AFastPassAppendsLevelsWithTimeZero) {
+    ASSERT_TRUE(progress()->setPassed({80, 70, 60, 50}));
+    EXPECT_TRUE(progress()->fastPass(2));
+    EXPECT_EQ(progress()->getPassed(), (Times{80, 70, 60, 50, 0, 0}));
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{4, 0}, {5, 0}}));
+    EXPECT_EQ(syncRequests_, 1);
+    EXPECT_EQ(reloaded()->getPassed(), (Times{80, 70, 60, 50, 0, 0}));
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{4, 0}, {5, 0}}));
+}
+
+TEST_F(LevelInfoTest, AFastPassStopsAtTheLastLevel) {
+    ASSERT_TRUE(progress()->setPassed(Times(LevelInfo::kMaxLevel - 1, 30)));
+    EXPECT_TRUE(progress()->fastPass(2));
+    EXPECT_EQ(progress()->getPassedNum(), 1138u);
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{1137, 0}}));
+
+    EXPECT_FALSE(progress()->fastPass(1));
+    EXPECT_EQ(progress()->getPassedNum(), 1138u);
+    EXPECT_EQ(syncRequests_, 1);
+}
+
+TEST_F(LevelInfoTest, StoredListsLoadByTheirRules) {
+    struct LoadCase {
+        const char* name;
+        Variant passed;
+        Times expected;
+    };
+    VariantVector mixed = encryptedList({"0|80", "no bar", "1|x", "-1|5", "1|70"}).asVector();
+    mixed.insert(mixed.begin() + 1, Variant(""));
+    mixed.insert(mixed.begin() + 2, Variant("not cipher text"));
+    const LoadCase cases[] = {
+        {"in order", encryptedList({"0|80", "1|70", "2|0"}), {80, 70, 0}},
+        {"unreadable elements skipped", Variant(mixed), {80, 70}},
+        {"out of order", encryptedList({"0|80", "2|70", "1|60"}), {}},
+        {"not starting at level 0", encryptedList({"1|80"}), {}},
+        {"not a list", Variant(CommonUtils::encrypt("0|80")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        ASSERT_TRUE(
+            InfoUtils::getInstance()->setValueForKey("Passed", LevelInfo::kPassedKey, c.passed));
+        EXPECT_EQ(reloaded()->getPassed(), c.expected);
+    }
+}
+
+TEST_F(LevelInfoTest, TheLaterOfTwoUnconfirmedPassesWins) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey(
+        "Sync", LevelInfo::kSyncKey, encryptedList({"3|10", "1|5", "bad", "3|7"})));
+    EXPECT_EQ(reloaded()->getPassedNeedSync(), (Pending{{1, 5}, {3, 7}}));
+}
+
+TEST_F(LevelInfoTest, AFailedWriteKeepsThePassForTheNextWrite) {
+    blockFile("Passed");
+    EXPECT_EQ(progress()->pass(0, 80), 0);
+    EXPECT_EQ(progress()->getPassed(), Times{80});
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 80}}));
+    EXPECT_EQ(syncRequests_, 0);
+    EXPECT_FALSE(progress()->fastPass(1));
+    EXPECT_EQ(progress()->getPassed(), (Times{80, 0}));
+
+    unblockFile("Passed");
+    EXPECT_EQ(progress()->pass(2, 70), 0);
+    EXPECT_EQ(syncRequests_, 1);
+    EXPECT_EQ(reloaded()->getPassed(), (Times{80, 0, 70}));
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 80}, {1, 0}, {2, 70}}));
+}
+
+TEST_F(LevelInfoTest, ConfirmedPassesAreForgottenAndOtherSyncEntriesStay) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey("Sync", kStampKey, "stamp-1"));
+    progress()->pass(0, 80);
+    progress()->pass(1, 70);
+    progress()->clearPassedNeedSync();
+    EXPECT_TRUE(progress()->getPassedNeedSync().empty());
+
+    EXPECT_TRUE(reloaded()->getPassedNeedSync().empty());
+    EXPECT_EQ(progress()->getPassed(), (Times{80, 70}));
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey("Sync", kStampKey), "stamp-1");
+}
+
+TEST_F(LevelInfoTest, AConfirmedUploadForgetsOnlyWhatItCarried) {
+    progress()->pass(0, 80);
+    progress()->pass(1, 70);
+    const Pending sent = progress()->getPassedNeedSync();
+    progress()->pass(0, 60);  // recorded while the upload was under way
+    progress()->pass(2, 50);
+
+    progress()->clearPassedNeedSync(sent);
+    EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 60}, {2, 50}}));
+    EXPECT_EQ(reloaded()->getPassedNeedSync(), (Pending{{0, 60}, {2, 50}}));
+
+    progress()->clearPassedNeedSync(progress()->getPassedNeedSync());
+    EXPECT_TRUE(reloaded()->getPassedNeedSync().empty());
+}
+
+TEST_F(LevelInfoTest, WithoutAHookPassesAreStillStored) {
+    LevelInfo::setSyncInfoHook({});
+    EXPECT_EQ(progress()->pass(0, 80), 0);
+    EXPECT_EQ(reloaded()->getPassed(), Times{80});
+}
+
+TEST_F(LevelInfoTest, SaveSlotsKeepHeaderAndMovesPerLevel) {
+    EXPECT_EQ(vantorelle::getSaveLevelInfoKey(12), "LevelInfo_12");
+    EXPECT_EQ(vantorelle::getSaveLevelRecordKey(12), "LevelRecord_12");
+
+    const Variant moves = encryptedList(std::vector<std::string>(500, "7,0,1|8,0,2|"));
+    ASSERT_TRUE(LevelInfo::saveLevelInfo(3, "3|125.500000|1|0", moves));
+    ASSERT_TRUE(LevelInfo::saveLevelInfo(4, "4|9.000000|0|0", Variant(VariantVector{})));
+    EXPECT_EQ(readRaw(infoFile("Save")).find("125.5"), std::string::npos);
+
+    dropStores();
+    EXPECT_EQ(LevelInfo::getLevelInfo(3), "3|125.500000|1|0");
+    EXPECT_EQ(LevelInfo::getLevelRecord(3), moves);
+    EXPECT_EQ(LevelInfo::getLevelRecord(4), Variant(VariantVector{}));
+
+    ASSERT_TRUE(LevelInfo::clearLevelInfo(3));
+    dropStores();
+    EXPECT_EQ(LevelInfo::getLevelInfo(3), "");
+    EXPECT_TRUE(LevelInfo::getLevelRecord(3).isNull());
+    EXPECT_EQ(LevelInfo::getLevelInfo(4), "4|9.000000|0|0");
+    EXPECT_EQ(LevelInfo::getLevelInfo(5), "");
+}
+
+TEST_F(LevelInfoTest, AFailedSaveWritesNeitherPart) {
+    ASSERT_TRUE(LevelInfo::saveLevelInfo(3, "3|10.000000|0|0", encryptedList({"1,0,1|"})));
+    const std::string before = readRaw(infoFile("Save"));
+    // The file is replaced by a directory, so no write can land: the save lives on in memory.
+    blockFile("Save");
+    EXPECT_FALSE(LevelInfo::saveLevelInfo(3, "3|20.000000|0|0", encryptedList({"2,0,1|"})));
+    EXPECT_EQ(LevelInfo::getLevelInfo(3), "3|20.000000|0|0");
+    EXPECT_EQ(LevelInfo::getLevelRecord(3), encryptedList({"2,0,1|"}));
+
+    // Put back, the old file still pairs the old header with the old moves.
+    unblockFile("Save");
+    writeRaw(infoFile("Save"), before);
+    dropStores();
+    EXPECT_EQ(LevelInfo::getLevelInfo(3), "3|10.000000|0|0");
+    EXPECT_EQ(LevelInfo::getLevelRecord(3), encryptedList({"1,0,1|"}));
+}
+
+TEST_F(LevelInfoTest, SeekHelpIsFirstOncePerNewHighestLevel) {
+    EXPECT_TRUE(LevelInfo::isFirstSeekHelp(7));
+    EXPECT_FALSE(LevelInfo::isFirstSeekHelp(7));
+    EXPECT_FALSE(LevelInfo::isFirstSeekHelp(3));
+    EXPECT_TRUE(LevelInfo::isFirstSeekHelp(8));
+    dropStores();
+    EXPECT_FALSE(LevelInfo::isFirstSeekHelp(8));
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey("Save", LevelInfo::kSeekHelpKey), "8");
+
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey("Save", LevelInfo::kSeekHelpKey, "x"));
+    EXPECT_TRUE(LevelInfo::isFirstSeekHelp(0));
+}
