@@ -48,6 +48,8 @@ public:
     // "hh:mm:ss" of whole seconds (hours take as many digits as they need); with `noHours` the
     // hours are dropped, not folded into the minutes. Negative durations count as 0.
     static std::string formatTime(long seconds, bool noHours);
+    // Every button and switch action starts with it: "click" through the audio service.
+    static void playClickSound();
 };
 
 }  // namespace vantorelle

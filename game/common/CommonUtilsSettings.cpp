@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "engine/storage/KeyValueStore.h"
+#include "game/app/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 
 namespace vantorelle {
@@ -43,6 +44,10 @@ bool CommonUtils::getMusicAvailable() {
 
 void CommonUtils::setMusicAvailable(bool available) {
     writeSwitch(kMusicKey, available);
+}
+
+void CommonUtils::playClickSound() {
+    AudioEngine::playEffect("click", 1.0f, false);
 }
 
 std::string CommonUtils::formatNumber(unsigned long long n) {
