@@ -1,0 +1,32 @@
+#pragma once
+
+// One request of the channel from body to encrypted answer: decode, run the action, encrypt.
+// The HTTP layer only moves bytes in and out of it.
+
+#include <string>
+#include <string_view>
+
+#include "server/protocol/Service.h"
+
+namespace vantorelle::server {
+
+struct Reply {
+    int httpStatus = 200;
+    std::string body;  // the encrypted answer
+};
+
+class Endpoint {
+public:
+    Endpoint(std::string key, Service& service) : key_(std::move(key)), service_(service) {}
+
+    Reply respond(std::string_view action, std::string_view body);
+
+    // The encrypted answer for a refusal the HTTP layer makes itself (an oversized body).
+    Reply refusal(Answer::Kind kind, int httpStatus) const;
+
+private:
+    std::string key_;
+    Service& service_;
+};
+
+}  // namespace vantorelle::server

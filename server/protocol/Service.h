@@ -1,0 +1,46 @@
+#pragma once
+
+// The actions of the request channel over the storage: given an action name and the members of
+// a decoded request, the JSON object to answer. Knows nothing of HTTP or of the cipher.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "server/protocol/Wire.h"
+#include "server/storage/Store.h"
+
+namespace vantorelle::server {
+
+struct Answer {
+    enum class Kind { Ok, BadRequest, UnknownAction, UnknownPlayer, StorageFailure };
+    Kind kind = Kind::Ok;
+    std::string json;    // the object to send; its "status" is "ok" only for Kind::Ok
+    std::string reason;  // for the log when refused; never holds a secret
+};
+
+class Service {
+public:
+    using Clock = std::function<std::int64_t()>;  // whole seconds since the epoch
+
+    explicit Service(Store& store, Clock clock = {});
+
+    Answer handle(std::string_view action, const Members& members);
+
+private:
+    Answer handshake(const Members& members);
+    Answer me(const Members& members);
+    Answer link(const Members& members, AccountKind kind);
+    Answer loadInfo(const Members& members);
+    Answer loadPassed(const Members& members);
+    Answer syncInfo(const Members& members);
+
+    Store& store_;
+    Clock clock_;
+};
+
+// The "status" of a refused answer of each kind.
+const char* statusOf(Answer::Kind kind);
+
+}  // namespace vantorelle::server

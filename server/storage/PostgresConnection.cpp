@@ -1,0 +1,147 @@
+#include "server/storage/PostgresConnection.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+#include "server/storage/Store.h"
+
+namespace vantorelle::server {
+
+struct PostgresConnection::Result {
+    std::unique_ptr<PGresult, decltype(&PQclear)> handle{nullptr, &PQclear};
+};
+
+namespace {
+
+// The primary message and SQLSTATE only: the detail lines can quote row values (an IDCode).
+std::string describe(const PGresult* result, pg_conn* conn) {
+    if (result) {
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        if (primary) {
+            return std::string(primary) + (state ? std::string(" (") + state + ")" : "");
+        }
+    }
+    return PQstatus(conn) == CONNECTION_OK ? "statement failed" : "connection lost";
+}
+
+void ignoreNotice(void*, const char*) {}
+
+}  // namespace
+
+std::string numberPlaceholders(std::string_view sql) {
+    std::string out;
+    int next = 1;
+    for (char c : sql) {
+        if (c == '?') {
+            out += '$';
+            out += std::to_string(next++);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+PostgresConnection::PostgresConnection(const std::string& conninfo) {
+    // libpq's parse errors quote the string, which may hold a password: check it first and say
+    // only that it is malformed.
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &parseError);
+    PQfreemem(parseError);
+    if (!options) {
+        throw StoreError("the PostgreSQL connection string is malformed");
+    }
+    PQconninfoFree(options);
+    conn_ = PQconnectdb(conninfo.c_str());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw StoreError("cannot connect to PostgreSQL: " + message);
+    }
+    PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+}
+
+PostgresConnection::~PostgresConnection() {
+    PQfinish(conn_);
+}
+
+PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
+    std::string text = numberPlaceholders(sql);
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    values.reserve(params.size());
+    for (const std::string& param : params) {
+        values.push_back(param.c_str());
+        lengths.push_back(static_cast<int>(param.size()));
+    }
+    Result result;
+    result.handle.reset(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                     values.data(), lengths.data(), nullptr, 0));
+    ExecStatusType status = PQresultStatus(result.handle.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
+    }
+    return result;
+}
+
+void PostgresConnection::begin(bool write) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            throw StoreError("PostgreSQL: connection lost");
+        }
+    }
+    // Writes lock the rows they change; a read sees one snapshot across its statements.
+    run(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+}
+
+void PostgresConnection::commit() {
+    run("COMMIT", {});
+}
+
+void PostgresConnection::rollback() noexcept {
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+}
+
+SqlRows PostgresConnection::query(std::string_view sql, const SqlParams& params) {
+    Result result = run(sql, params);
+    const PGresult* res = result.handle.get();
+    SqlRows rows;
+    int count = PQntuples(res);
+    int columns = PQnfields(res);
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        SqlRow row;
+        for (int c = 0; c < columns; ++c) {
+            row.emplace_back(PQgetvalue(res, r, c),
+                             static_cast<std::size_t>(PQgetlength(res, r, c)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t PostgresConnection::execute(std::string_view sql, const SqlParams& params) {
+    Result result = run(sql, params);
+    const char* tuples = PQcmdTuples(result.handle.get());
+    return tuples && *tuples ? std::stoll(tuples) : 0;
+}
+
+void PostgresConnection::script(std::string_view sql) {
+    std::string text(sql);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn_, text.c_str()), &PQclear);
+    ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        throw StoreError("PostgreSQL: " + describe(result.get(), conn_));
+    }
+}
+
+}  // namespace vantorelle::server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "server/storage/SqlConnection.h"
+
+struct pg_conn;
+
+namespace vantorelle::server {
+
+// A libpq connection. Statements are sent with their parameters apart (PQexecParams), so no
+// value is ever part of the SQL text. A connection that broke is re-established at the start
+// of the next transaction.
+class PostgresConnection final : public SqlConnection {
+public:
+    explicit PostgresConnection(const std::string& conninfo);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    void begin(bool write) override;
+    void commit() override;
+    void rollback() noexcept override;
+    SqlRows query(std::string_view sql, const SqlParams& params) override;
+    std::int64_t execute(std::string_view sql, const SqlParams& params) override;
+    void script(std::string_view sql) override;
+    std::string_view rowLockClause() const override { return " FOR NO KEY UPDATE"; }
+    std::string_view schemaLockStatement() const override {
+        return "SELECT pg_advisory_xact_lock(7345120913)";
+    }
+
+private:
+    struct Result;
+    Result run(std::string_view sql, const SqlParams& params);
+
+    pg_conn* conn_ = nullptr;
+};
+
+// "?" placeholders numbered as PostgreSQL wants them ($1, $2, ...). Our statements hold no
+// quoted "?" of their own.
+std::string numberPlaceholders(std::string_view sql);
+
+}  // namespace vantorelle::server

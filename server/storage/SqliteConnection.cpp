@@ -1,0 +1,113 @@
+#include "server/storage/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include "server/storage/Store.h"
+
+namespace vantorelle::server {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+            SQLITE_OK) {
+            stmt_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::string& path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open the SQLite database: " + message);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close(db_);
+}
+
+void SqliteConnection::fail(std::string_view what) const {
+    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db_));
+}
+
+void SqliteConnection::begin(bool write) {
+    script(write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void SqliteConnection::commit() {
+    script("COMMIT");
+}
+
+void SqliteConnection::rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+SqlRows SqliteConnection::query(std::string_view sql, const SqlParams& params) {
+    Statement statement(db_, sql);
+    sqlite3_stmt* stmt = statement.get();
+    if (!stmt) {
+        fail("SQLite prepare failed");
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
+                              static_cast<int>(params[i].size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+            fail("SQLite bind failed");
+        }
+    }
+    SqlRows rows;
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            fail("SQLite statement failed");
+        }
+        SqlRow row;
+        int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            const auto* text = sqlite3_column_text(stmt, c);
+            int size = sqlite3_column_bytes(stmt, c);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+                             static_cast<std::size_t>(text ? size : 0));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t SqliteConnection::execute(std::string_view sql, const SqlParams& params) {
+    query(sql, params);
+    return sqlite3_changes(db_);
+}
+
+void SqliteConnection::script(std::string_view sql) {
+    std::string text(sql);
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail("SQLite script failed");
+    }
+}
+
+}  // namespace vantorelle::server
