@@ -4,8 +4,13 @@
 //   - CommonUtilsCipher.cpp: the string cipher, base64 and the encrypted resource readers
 //   - CommonUtilsSettings.cpp: the system font, the sound and music switches, number and time
 //     formats
+//   - CommonUtilsDevice.cpp: device and sharing services through the host app, tall-screen
+//     margins
 
+#include <functional>
 #include <string>
+
+#include "engine/core/Geometry.h"
 
 namespace vantorelle {
 
@@ -50,6 +55,49 @@ public:
     static std::string formatTime(long seconds, bool noHours);
     // Every button and switch action starts with it: "click" through the audio service.
     static void playClickSound();
+
+    // --- device and sharing services -------------------------------------------------------
+    // Calls of the host app's utility class, looked up on every use; a missing method gives the
+    // fallback named here. Main thread only.
+    // Opens the game's store page ("skipMarket"); true, also when the host cannot.
+    static bool rateUs();
+    // The host's app version ("getVersion"); "1.0" when the host does not tell.
+    static std::string getAppVersion();
+    // The host's device identifier ("getMobileId"), the same on every run; "" when the host
+    // does not tell.
+    static std::string getDeviceUID();
+    // No device name on this platform: "".
+    static std::string getDeviceName();
+    static void copyToPasteboard(std::string text);
+    // Shares `text` immediately followed by the build's share link ("appShare"). The position,
+    // the callback and the flag serve platforms with a share sheet of their own: the callback
+    // is never called here.
+    static void share(engine::Vec2 position, std::string text, std::function<void()> callback,
+                      bool flag);
+    // Services of other platforms; none exists here.
+    static bool canShareToApp();
+    static bool canFeedback();
+    static void feedback();
+    static bool appInstalledRegist();
+    static bool needRateUs();
+    static bool newVersionNeedShare();
+    static void newVersionShared();
+    static void scheduleLocalNotification();
+    static void scheduleLocalNotificationOnce(std::string key, std::string text, int seconds);
+    static void cancelLocalNotification(std::string key);
+    // A tall screen: the frame's width / height above 1.8 or below 0.55 (either orientation).
+    // Not tall while the frame has no size.
+    static bool designiPhoneX();
+    // The space kept free at the top of a tall screen: 90 design points, else 0.
+    static float designMarginTop();
+    static float designMarginTopCompact();
+    static float designMarginBottom();
+
+    // --- toast -----------------------------------------------------------------------------
+    // A short message over the running scene (CommonUtilsToast.cpp) for `seconds`, gone early
+    // when tapped; the tap then goes on to what lies below. One toast at a time: a new one
+    // replaces the one shown. Nothing happens while no scene runs.
+    static void showMsg(const std::string& text, float seconds);
 };
 
 }  // namespace vantorelle
