@@ -1,0 +1,144 @@
+#include "engine/platform/Application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/director/Director.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+namespace {
+
+Application* current = nullptr;
+
+}  // namespace
+
+Application::Application(ApplicationDelegate& delegate) : delegate_(delegate) {
+    current = this;
+}
+
+Application::~Application() {
+    Director* director = Director::peekInstance();
+    if (director && director->getPlatform() == this) {
+        director->setPlatform(nullptr);
+        director->setRenderer(nullptr);
+    }
+    input_.reset();
+    window_.reset();
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+Application* Application::getInstance() {
+    return current;
+}
+
+Window* Application::createWindow(const std::string& title) {
+    if (window_) {
+        return window_.get();
+    }
+    WindowOptions options = options_.window;
+    options.title = title;
+    options.attributes = attributes_;
+    std::string error;
+    window_ = Window::create(options, &error);
+    if (!window_) {
+        std::fprintf(stderr, "vantorelle: %s\n", error.c_str());
+        return nullptr;
+    }
+    Director& director = Director::getInstance();
+    director.setFrameSize(options.frameSize.width, options.frameSize.height);
+    director.setRenderer(&window_->getRenderer());
+    return window_.get();
+}
+
+int Application::run(const RunOptions& options) {
+    options_ = options;
+    quitting_ = false;
+    Director& director = Director::getInstance();
+    director.setPlatform(this);
+    delegate_.initGLContextAttributes(attributes_);
+    input_ = std::make_unique<InputRouter>(InputRouter::Hooks{
+        [this] { delegate_.applicationDidEnterBackground(); },
+        [this] { delegate_.applicationWillEnterForeground(); }, [this] { quit(); }});
+    if (!delegate_.applicationDidFinishLaunching()) {
+        return 1;
+    }
+    if (!window_ && !createWindow(options_.window.title)) {
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const bool offscreen = window_->isOffscreen();
+    auto last = Clock::now();
+    auto next = last;
+    unsigned long long frames = 0;
+    Image screenshot;
+    while (!quitting_) {
+        for (const InputEvent& event : window_->pollEvents()) {
+            input_->handle(event);
+        }
+        if (quitting_) {
+            break;
+        }
+        if (!director.isAnimating() || input_->isInBackground()) {
+            // Nothing to draw: sleep until the window has news.
+            window_->waitForEvent(100);
+            last = next = Clock::now();
+            continue;
+        }
+        const double interval =
+            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
+        const auto now = Clock::now();
+        // Offscreen frames advance by exactly one interval, so runs repeat exactly.
+        const float dt =
+            offscreen ? float(interval) : std::chrono::duration<float>(now - last).count();
+        last = now;
+        window_->prepareFrame();
+        director.runFrame(dt);
+        ++frames;
+        const bool lastFrame = options_.maxFrames > 0 && frames >= options_.maxFrames;
+        // Read before the swap: the back buffer is undefined afterwards.
+        if (lastFrame && !options_.screenshotPath.empty()) {
+            screenshot = window_->capture();
+        }
+        window_->swapBuffers();
+        if (lastFrame) {
+            break;
+        }
+        if (!offscreen) {
+            next += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(interval));
+            if (next < Clock::now()) {
+                next = Clock::now();  // fell behind: do not try to catch up
+            }
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (!options_.screenshotPath.empty()) {
+        if (screenshot.isEmpty()) {
+            screenshot = window_->capture();
+        }
+        if (!screenshot.savePng(options_.screenshotPath)) {
+            std::fprintf(stderr, "vantorelle: cannot write %s\n", options_.screenshotPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void Application::onAnimationStateChanged(bool animating) {
+    (void)animating;  // the loop reads the director's state every turn
+}
+
+void Application::onAnimationIntervalChanged(double seconds) {
+    (void)seconds;
+}
+
+std::string Application::getLanguageCode() const {
+    return Window::preferredLanguage();
+}
+
+}  // namespace engine

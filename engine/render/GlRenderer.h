@@ -1,0 +1,96 @@
+#pragma once
+
+// GlRenderer: the one place that talks to OpenGL ES 3.0.
+//   - frames: viewport in pixels, design-space projection, clear colour
+//   - batching: quads collect until the texture, blend mode or clip state changes
+//   - clipping: scissor rectangles, nested stencil masks (inverted, alpha threshold)
+//   - textures: uploaded on first use, freed with the texture or the renderer
+//   - reading the frame back (screenshots) and per-frame draw-call counts
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/core/RefPtr.h"
+#include "engine/nodes/Renderer.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class GlRenderer : public Renderer, public TextureGpuOwner {
+public:
+    // Needs a current GLES 3.0 context, which must outlive the renderer. Null when the context
+    // lacks what the renderer needs (shaders fail to build).
+    static std::unique_ptr<GlRenderer> create();
+    ~GlRenderer() override;
+
+    // The drawable's size in pixels; frames fill it.
+    void setViewportSize(int width, int height);
+    void setClearColor(const Color4B& color) { clearColor_ = color; }
+
+    void beginFrame(const Size& visibleSize) override;
+    void endFrame() override;
+    void drawSolidRect(const AffineTransform& transform, const Rect& rect,
+                       const Color4B& color) override;
+    void drawQuads(const Texture& texture, const Quad* quads, std::size_t count,
+                   BlendMode blend) override;
+    void pushClipRect(const Rect& worldRect) override;
+    void popClipRect() override;
+    void beginStencilMask(float alphaThreshold) override;
+    void beginStencilContent(bool inverted) override;
+    void endStencil() override;
+
+    void releaseGpuTexture(Texture& texture) override;
+
+    // The last finished frame as it is in the framebuffer, top row first (opaque RGBA).
+    Image readPixels();
+    // Waits until the GPU has drawn everything sent (for timing).
+    void finish();
+    // Draw calls of the last finished frame.
+    unsigned getLastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+
+private:
+    GlRenderer() = default;
+    bool initGl();
+    void flush();
+    std::uint32_t upload(const Texture& texture);
+    void applyScissor();
+    void applyStencilContent();
+
+    struct StencilLevel {
+        std::uint8_t bit = 0;
+        bool inverted = false;
+    };
+
+    std::uint32_t program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    int scaleLocation_ = -1, thresholdLocation_ = -1;
+    RefPtr<Texture> white_;
+
+    int viewportWidth_ = 1, viewportHeight_ = 1;
+    Size visibleSize_{1, 1};
+    Color4B clearColor_{0, 0, 0, 255};
+
+    struct Vertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+        float u, v;
+    };
+    std::vector<Vertex> pending_;
+    std::uint32_t pendingTexture_ = 0;
+    BlendMode pendingBlend_ = BlendMode::Alpha;
+    bool pendingPremultiplied_ = true;
+    bool pendingSmooth_ = true;
+
+    std::vector<Rect> clipRects_;
+    std::vector<StencilLevel> stencils_;
+    // Levels past the eight stencil bits are drawn unclipped rather than wrongly.
+    int overflowStencils_ = 0;
+
+    std::set<Texture*> uploaded_;
+    unsigned drawCalls_ = 0;
+    unsigned lastFrameDrawCalls_ = 0;
+};
+
+}  // namespace engine

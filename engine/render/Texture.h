@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class Texture;
+
+// Whoever holds a texture's GPU copy (the GL renderer): told when the texture goes, so the copy
+// is freed with it.
+class TextureGpuOwner {
+public:
+    virtual void releaseGpuTexture(Texture& texture) = 0;
+
+protected:
+    ~TextureGpuOwner() = default;
+};
+
+// A picture to draw from. The pixels stay in main memory; the renderer uploads them on first
+// use, so a texture is complete without a GPU and its size is always known.
+class Texture : public Ref {
+public:
+    // Null when the image is empty. A texture made from a file (`sourcePath`, resolved) gives
+    // its pixels up once they are on the GPU and reads the file again if they are needed again
+    // (a new renderer); others keep their pixels.
+    static Texture* create(Image image, std::string sourcePath = {});
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // In points: pixels divided by the director's content scale factor.
+    Size getContentSize() const;
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    // The pixels; empty while only the GPU holds them (see create).
+    const Image& getImage() const { return image_; }
+    const std::string& getSourcePath() const { return source_; }
+
+    // Smooth (linear) sampling, the default; off gives nearest-pixel sampling.
+    void setAntiAliased(bool smooth) { antiAliased_ = smooth; }
+    bool isAntiAliased() const { return antiAliased_; }
+
+    // For the renderer: the GPU name of the uploaded copy, 0 before upload.
+    std::uint32_t getGpuName() const { return gpuName_; }
+    void setGpuName(std::uint32_t name, TextureGpuOwner* owner) {
+        gpuName_ = name;
+        gpuOwner_ = owner;
+    }
+    // For the renderer: the pixels to upload (read again from the source file when they were
+    // given up; empty if that fails), and giving them up after the upload.
+    const Image& pixelsForUpload();
+    void releasePixelsAfterUpload();
+
+private:
+    Texture(Image image, std::string source);
+
+    Image image_;
+    std::string source_;
+    int width_ = 0;
+    int height_ = 0;
+    bool premultiplied_ = false;
+    bool antiAliased_ = true;
+    std::uint32_t gpuName_ = 0;
+    TextureGpuOwner* gpuOwner_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#include "engine/render/GlRenderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Texture.h"
+#include "tests/support/HeadlessDriver.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000ff;
+constexpr std::uint32_t kRed = 0xff0000ff;
+
+// The renderer on a 100 x 100 offscreen frame, one design point a pixel.
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.frameSize = Size(100, 100);
+        options.windowScale = 1;
+        options.offscreen = true;
+        options.highDpi = false;
+        std::string error;
+        window_ = Window::create(options, &error);
+        if (!window_) {
+            GTEST_SKIP() << "no offscreen GL context: " << error;
+        }
+        window_->prepareFrame();
+        renderer().beginFrame(Size(100, 100));
+    }
+    GlRenderer& renderer() { return window_->getRenderer(); }
+    void fill(const Rect& rect, const Color4B& color) {
+        renderer().drawSolidRect(AffineTransform::identity(), rect, color);
+    }
+    Image finish() {
+        renderer().endFrame();
+        return renderer().readPixels();
+    }
+    // Pixel (x, y) counted from the bottom-left, as the design counts.
+    static std::uint32_t at(const Image& image, int x, int y) {
+        return image.pixelAt(x, image.getHeight() - 1 - y);
+    }
+    static Quad quadOver(const Rect& r, const Color4B& color) {
+        Quad q;
+        q.bl = {Vec2(r.getMinX(), r.getMinY()), color, 0, 1};
+        q.br = {Vec2(r.getMaxX(), r.getMinY()), color, 1, 1};
+        q.tl = {Vec2(r.getMinX(), r.getMaxY()), color, 0, 0};
+        q.tr = {Vec2(r.getMaxX(), r.getMaxY()), color, 1, 0};
+        return q;
+    }
+
+    test::HeadlessDriver driver_;  // the director textures read their scale from
+    std::unique_ptr<Window> window_;
+};
+
+TEST_F(GlRendererTest, NestedStencilsCombineNormalAndInverted) {
+    renderer().beginStencilMask(1);
+    fill(Rect(10, 10, 80, 80), Color4B());
+    renderer().beginStencilContent(false);
+    renderer().beginStencilMask(1);
+    fill(Rect(40, 40, 20, 20), Color4B());
+    renderer().beginStencilContent(true);
+    fill(Rect(0, 0, 100, 100), Color4B(255, 0, 0, 255));
+    renderer().endStencil();
+    // Back in the outer level only.
+    fill(Rect(0, 0, 15, 15), Color4B(0, 0, 255, 255));
+    renderer().endStencil();
+    fill(Rect(95, 95, 5, 5), Color4B(0, 255, 0, 255));
+    const Image image = finish();
+    struct Case {
+        int x, y;
+        std::uint32_t pixel;
+    };
+    for (const Case& c :
+         {Case{5, 50, kBlack}, Case{20, 50, kRed}, Case{50, 50, kBlack}, Case{12, 12, 0x0000ffffu},
+          Case{5, 5, kBlack}, Case{97, 97, 0x00ff00ffu}}) {
+        EXPECT_EQ(at(image, c.x, c.y), c.pixel) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(GlRendererTest, AnAlphaThresholdLeavesTransparentStencilPixelsOut) {
+    // Left half transparent, right half opaque.
+    Texture* mask = Texture::create(Image(2, 1, {0, 0, 0, 0, 255, 255, 255, 255}, true));
+    mask->setAntiAliased(false);
+    renderer().beginStencilMask(0.5f);
+    const Quad q = quadOver(Rect(0, 0, 100, 100), Color4B());
+    renderer().drawQuads(*mask, &q, 1, BlendMode::Alpha);
+    renderer().beginStencilContent(false);
+    fill(Rect(0, 0, 100, 100), Color4B(255, 0, 0, 255));
+    renderer().endStencil();
+    const Image image = finish();
+    EXPECT_EQ(at(image, 25, 50), kBlack);
+    EXPECT_EQ(at(image, 75, 50), kRed);
+}
+
+TEST_F(GlRendererTest, ClipRectsIntersectAndPop) {
+    renderer().pushClipRect(Rect(0, 0, 60, 60));
+    renderer().pushClipRect(Rect(40, 40, 60, 60));
+    fill(Rect(0, 0, 100, 100), Color4B(255, 0, 0, 255));
+    renderer().popClipRect();
+    fill(Rect(0, 0, 20, 20), Color4B(0, 0, 255, 255));
+    renderer().popClipRect();
+    renderer().popClipRect();  // one too many: reported, ignored
+    const Image image = finish();
+    EXPECT_EQ(at(image, 50, 50), kRed);
+    EXPECT_EQ(at(image, 30, 50), kBlack);
+    EXPECT_EQ(at(image, 70, 70), kBlack);
+    EXPECT_EQ(at(image, 10, 10), 0x0000ffffu);
+}
+
+TEST_F(GlRendererTest, StraightAndPremultipliedTexturesBlendAlike) {
+    Texture* straight = Texture::create(Image(1, 1, {255, 255, 255, 255}, false));
+    Texture* premultiplied = Texture::create(Image(1, 1, {255, 255, 255, 255}, true));
+    const Quad left = quadOver(Rect(0, 0, 50, 100), Color4B(255, 255, 255, 128));
+    const Quad right = quadOver(Rect(50, 0, 50, 100), Color4B(255, 255, 255, 128));
+    renderer().drawQuads(*straight, &left, 1, BlendMode::Alpha);
+    renderer().drawQuads(*premultiplied, &right, 1, BlendMode::Alpha);
+    const Image image = finish();
+    const std::uint32_t a = at(image, 25, 50), b = at(image, 75, 50);
+    EXPECT_NEAR(int(a >> 24), 128, 1);
+    EXPECT_NEAR(int(a >> 24), int(b >> 24), 1);
+}
+
+TEST_F(GlRendererTest, OneDrawCallPerRunOfEqualState) {
+    Texture* a = Texture::create(Image(1, 1, {255, 0, 0, 255}, true));
+    Texture* b = Texture::create(Image(1, 1, {0, 255, 0, 255}, true));
+    const Quad q = quadOver(Rect(0, 0, 10, 10), Color4B());
+    struct Case {
+        std::vector<Texture*> order;
+        unsigned calls;
+    };
+    for (const Case& c : {Case{{a, a, a}, 1}, Case{{a, a, b, b}, 2}, Case{{a, b, a}, 3}}) {
+        renderer().beginFrame(Size(100, 100));
+        for (Texture* t : c.order) {
+            renderer().drawQuads(*t, &q, 1, BlendMode::Alpha);
+        }
+        renderer().endFrame();
+        EXPECT_EQ(renderer().getLastFrameDrawCalls(), c.calls);
+    }
+    // A clip change ends the run too.
+    renderer().beginFrame(Size(100, 100));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().pushClipRect(Rect(0, 0, 50, 50));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().popClipRect();
+    renderer().endFrame();
+    EXPECT_EQ(renderer().getLastFrameDrawCalls(), 2u);
+}
+
+TEST_F(GlRendererTest, TexturesOutliveOrPredeceaseTheirGpuCopy) {
+    Texture* kept = Texture::create(Image(1, 1, {255, 0, 0, 255}, true));
+    kept->retain();
+    {
+        Texture* dropped = Texture::create(Image(1, 1, {0, 255, 0, 255}, true));
+        dropped->retain();
+        AutoreleasePool::getInstance().drain();  // ours is now the only reference
+        const Quad q = quadOver(Rect(0, 0, 10, 10), Color4B());
+        renderer().drawQuads(*kept, &q, 1, BlendMode::Alpha);
+        renderer().drawQuads(*dropped, &q, 1, BlendMode::Alpha);
+        // Freed while its quads wait in the batch: drawn first, then released.
+        dropped->release();
+    }
+    const Image image = finish();
+    EXPECT_EQ(at(image, 5, 5), 0x00ff00ffu);
+    EXPECT_NE(kept->getGpuName(), 0u);
+    window_.reset();
+    // The renderer went first: the texture forgets its copy and can be uploaded again later.
+    EXPECT_EQ(kept->getGpuName(), 0u);
+    kept->release();
+}
+
+TEST_F(GlRendererTest, FileTexturesGiveUpTheirPixelsAndReadThemAgainForANewRenderer) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vantorelle-gl-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Image(1, 1, {0, 0, 255, 255}, false).savePng(path.string()));
+    Image image;
+    ASSERT_TRUE(image.initWithFile(path.string()));
+    Texture* texture = Texture::create(std::move(image), path.string());
+    texture->retain();
+    const Quad q = quadOver(Rect(0, 0, 100, 100), Color4B());
+    renderer().drawQuads(*texture, &q, 1, BlendMode::Alpha);
+    EXPECT_EQ(at(finish(), 50, 50), 0x0000ffffu);
+    EXPECT_TRUE(texture->getImage().isEmpty());
+    EXPECT_EQ(texture->getPixelsWide(), 1);
+
+    SetUp();  // a new window and renderer
+    renderer().drawQuads(*texture, &q, 1, BlendMode::Alpha);
+    EXPECT_EQ(at(finish(), 50, 50), 0x0000ffffu);
+    texture->release();
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine
