@@ -1,0 +1,244 @@
+// Data sync: pushes of what changed locally, loads of the server's state when it is newer than
+// the update stamp, and the passed list.
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "game/common/CommonUtils.h"
+#include "game/online/Player.h"
+#include "game/online/PlayerInternal.h"
+#include "game/online/PlayerWire.h"
+#include "game/progress/InfoNames.h"
+#include "game/progress/InfoUtils.h"
+#include "game/progress/LevelInfo.h"
+
+namespace vantorelle {
+
+namespace {
+
+// The synchronised items: wire member, key of the current value ("Player") and of the pending
+// value ("Sync"), and the default a load stores when the server sends none.
+struct Item {
+    const char* member;
+    const char* key;
+    const char* loadDefault;
+};
+
+constexpr Item kItems[] = {
+    {"coin", Player::kCoinKey, "0"},      {"lottery", Player::kLotteryKey, ""},
+    {"rate", Player::kRateKey, ""},       {"sharever", Player::kShareVersionKey, ""},
+    {"share", Player::kShareTimeKey, ""}, {"fb", Player::kFacebookFlagKey, ""},
+};
+
+using Entries = std::vector<std::pair<std::string, engine::Variant>>;
+
+engine::Variant encrypted(const std::string& text) {
+    return engine::Variant(CommonUtils::encrypt(text.c_str()));
+}
+
+// "level,time|" for each pass, ascending.
+std::string passText(const std::map<int, long>& passes) {
+    std::string text;
+    for (const auto& [level, time] : passes) {
+        text += std::to_string(level);
+        text += ',';
+        text += std::to_string(time);
+        text += '|';
+    }
+    return text;
+}
+
+void onPassedList(bool success, const char* body) {
+    if (!success) {
+        return;
+    }
+    auto response = player_internal::parseObject(body);
+    if (!response) {
+        return;
+    }
+    auto passed = response->FindMember("passed");
+    if (passed == response->MemberEnd() || !passed->value.IsArray()) {
+        return;
+    }
+    const auto& list = passed->value.GetArray();
+    LevelInfo* progress = LevelInfo::getInstance();
+    const std::size_t local = progress->getPassedNum();
+    if (list.Size() < local) {
+        return;
+    }
+    std::vector<long> times;
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+        const rapidjson::Value& element = list[i];
+        if (!element.IsObject()) {
+            continue;
+        }
+        long long level = 0;
+        if (element.HasMember("lv")) {
+            std::optional<std::string> text = player_internal::stringMember(element, "lv");
+            std::optional<long long> value = text ? wire::parseDecimal(*text) : std::nullopt;
+            if (!value) {
+                break;
+            }
+            level = *value;
+        }
+        if (level != static_cast<long long>(i)) {
+            break;
+        }
+        // A time that is missing or no number ends the list: no pass is made up.
+        std::optional<std::string> timeText = player_internal::stringMember(element, "gt");
+        std::optional<long long> time = timeText ? wire::parseDecimal(*timeText) : std::nullopt;
+        if (!time) {
+            break;
+        }
+        times.push_back(static_cast<long>(*time));
+    }
+    if (times.size() >= local) {
+        progress->setPassed(std::move(times));
+    }
+}
+
+void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
+    if (!success || acceptedPushesAtSend != player_internal::runState().acceptedPushes) {
+        return;
+    }
+    auto response = player_internal::parseObject(body);
+    if (!response) {
+        return;
+    }
+    std::optional<std::string> update = player_internal::stringMember(*response, "update");
+    if (!update || update->empty() || *update == Player::getServerUpdate()) {
+        return;
+    }
+
+    // The server's values replace the local ones, and nothing stays pending. Stamp and
+    // pending values change in one write, so they cannot disagree after a failure.
+    Entries current;
+    Entries sync{{Player::kUpdateKey, encrypted(*update)}};
+    for (const Item& item : kItems) {
+        std::string value =
+            player_internal::stringMember(*response, item.member).value_or(item.loadDefault);
+        current.emplace_back(item.key, encrypted(value));
+        sync.emplace_back(item.key, engine::Variant());
+    }
+    InfoUtils* store = InfoUtils::getInstance();
+    store->setValuesForKeys(info::kPlayer, std::move(current));
+    store->setValuesForKeys(info::kSync, std::move(sync));
+
+    // Passes are only ever added, so the ones the server cannot have yet (at or beyond its
+    // count) stay pending and go out below; dropping them would lose them for good when they
+    // were made before this device had an IDCode.
+    std::string passedText = player_internal::stringMember(*response, "passed").value_or("0");
+    long long serverPassed = wire::parseDecimal(passedText).value_or(0);
+    LevelInfo* progress = LevelInfo::getInstance();
+    std::map<int, long> known;
+    for (const auto& [level, time] : progress->getPassedNeedSync()) {
+        if (level < serverPassed) {
+            known.emplace(level, time);
+        }
+    }
+    progress->clearPassedNeedSync(std::move(known));
+
+    player_internal::dispatchEvent("CoinChanged");
+    player_internal::dispatchEvent("Lottery");
+
+    if (serverPassed != static_cast<long long>(progress->getPassedNum())) {
+        player_internal::post("loadpassed", {{"me", Player::getIDCode()}}, onPassedList);
+    }
+    if (!progress->getPassedNeedSync().empty()) {
+        Player::syncInfo("", "");
+    }
+}
+
+}  // namespace
+
+void Player::syncInfo(std::string key, std::string value) {
+    if (!key.empty()) {
+        player_internal::setSyncString(key.c_str(), value);
+    }
+    std::string id = getIDCode();
+    if (id.empty()) {
+        return;
+    }
+    player_internal::RunState& state = player_internal::runState();
+    if (state.pushInFlight) {
+        state.pushAgain = true;
+        return;
+    }
+
+    Params params{{"me", id}, {"update", getServerUpdate()}};
+    std::map<std::string, std::string> sentItems;
+    for (const Item& item : kItems) {
+        std::string pending = player_internal::syncString(item.key);
+        params.emplace(item.member, pending);
+        sentItems.emplace(item.key, std::move(pending));
+    }
+    std::map<int, long> sentPasses = LevelInfo::getInstance()->getPassedNeedSync();
+    params.emplace("pass", passText(sentPasses));
+
+    state.pushInFlight = true;
+    auto onPush = [sentItems = std::move(sentItems), sentPasses = std::move(sentPasses)](
+                      bool success, const char* body) {
+        if (!success) {
+            return;
+        }
+        auto response = player_internal::parseObject(body);
+        if (!response) {
+            return;
+        }
+        std::optional<std::string> result = player_internal::stringMember(*response, "result");
+        std::optional<std::string> update = player_internal::stringMember(*response, "update");
+        if (!result || result->empty() || !update || update->empty()) {
+            return;
+        }
+        if (*result != "ok") {
+            loadInfo();
+            return;
+        }
+        // Only what this push carried is confirmed: a value changed again while it was under
+        // way stays pending for the next one.
+        Entries sync{{kUpdateKey, encrypted(*update)}};
+        for (const auto& [itemKey, sent] : sentItems) {
+            if (!sent.empty() && player_internal::syncString(itemKey.c_str()) == sent) {
+                sync.emplace_back(itemKey, engine::Variant());
+            }
+        }
+        InfoUtils::getInstance()->setValuesForKeys(info::kSync, std::move(sync));
+        LevelInfo::getInstance()->clearPassedNeedSync(sentPasses);
+        ++player_internal::runState().acceptedPushes;
+    };
+    player_internal::post("syncinfo", params, std::move(onPush), [] {
+        player_internal::RunState& run = player_internal::runState();
+        run.pushInFlight = false;
+        if (run.pushAgain) {
+            run.pushAgain = false;
+            syncInfo("", "");
+        }
+    });
+}
+
+void Player::loadInfo() {
+    std::string id = getIDCode();
+    if (id.empty()) {
+        return;
+    }
+    unsigned acceptedPushes = player_internal::runState().acceptedPushes;
+    player_internal::post("loadinfo", {{"me", id}},
+                          [acceptedPushes](bool success, const char* body) {
+                              onLoad(acceptedPushes, success, body);
+                          });
+}
+
+void Player::attachToProgress() {
+    LevelInfo::setSyncInfoHook([] { syncInfo("", ""); });
+}
+
+std::string Player::getServerUpdate() {
+    return player_internal::syncString(kUpdateKey);
+}
+
+void Player::setServerUpdate(std::string update) {
+    player_internal::setSyncString(kUpdateKey, update);
+}
+
+}  // namespace vantorelle

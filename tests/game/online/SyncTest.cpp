@@ -1,0 +1,244 @@
+// Push and load against a scripted server: what goes out, what an answer confirms or
+// replaces, and the passed list.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <numeric>
+#include <vector>
+
+#include "OnlineFixture.h"
+#include "ScriptedServer.h"
+
+namespace online_test {
+namespace {
+
+using vantorelle::LevelInfo;
+using vantorelle::Player;
+
+class SyncTest : public OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        Player::setServerUrl(server_.baseUrl());
+        Player::attachToProgress();
+        Player::setIDCode("P1");
+        Player::setServerUpdate("u1");
+    }
+
+    static LevelInfo& progress() { return *LevelInfo::getInstance(); }
+
+    static void passLevels(int count) {
+        std::vector<long> times(static_cast<std::size_t>(count));
+        std::iota(times.begin(), times.end(), 100L);
+        progress().setPassed(times);
+    }
+
+    ScriptedServer server_;
+};
+
+TEST_F(SyncTest, APushCarriesEverythingPendingAndTheStamp) {
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u2"})");
+    Player::setLotteryTime(1234, true);
+    ASSERT_TRUE(settle());
+    Player::syncInfo(Player::kRateKey, "1.2");
+    ASSERT_TRUE(settle());
+
+    auto pushes = server_.received("syncinfo");
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].members, (std::map<std::string, std::string>{{"me", "P1"},
+                                                                     {"coin", ""},
+                                                                     {"lottery", "1234"},
+                                                                     {"rate", ""},
+                                                                     {"sharever", ""},
+                                                                     {"share", ""},
+                                                                     {"fb", ""},
+                                                                     {"pass", ""},
+                                                                     {"update", "u1"}}));
+    EXPECT_EQ(pushes[1].members.at("lottery"), "") << "confirmed by the first push";
+    EXPECT_EQ(pushes[1].members.at("rate"), "1.2");
+    EXPECT_EQ(pushes[1].members.at("update"), "u2");
+}
+
+TEST_F(SyncTest, PassesGoOutAscendingAndAreClearedWhenTaken) {
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u2"})");
+    server_.hold("syncinfo");
+    progress().pass(0, 95);  // goes out at once, held
+    progress().pass(1, 80);
+    progress().pass(2, 70);
+    server_.release("syncinfo");
+    ASSERT_TRUE(settle());
+
+    auto pushes = server_.received("syncinfo");
+    ASSERT_EQ(pushes.size(), 2u) << "one push at a time; the rest follows the answer";
+    EXPECT_EQ(pushes[0].members.at("pass"), "0,95|");
+    EXPECT_EQ(pushes[1].members.at("pass"), "1,80|2,70|");
+    EXPECT_EQ(pushes[1].members.at("update"), "u2");
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+    EXPECT_EQ(Player::getServerUpdate(), "u2");
+}
+
+TEST_F(SyncTest, AChangeMadeWhileAPushRunsStaysPending) {
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u2"})");
+    server_.hold("syncinfo");
+    Player::syncInfo(Player::kShareTimeKey, "10");
+    Player::syncInfo(Player::kShareTimeKey, "20");  // under way: waits for the answer
+    server_.release("syncinfo");
+    ASSERT_TRUE(settle());
+
+    auto pushes = server_.received("syncinfo");
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].members.at("share"), "10");
+    EXPECT_EQ(pushes[1].members.at("share"), "20");
+}
+
+struct PushCase {
+    friend void PrintTo(const PushCase& value, std::ostream* out) { *out << value.name; }
+    const char* name;
+    const char* answer;
+    bool confirmed;
+    bool loads;
+};
+
+class PushAnswerTest : public SyncTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(PushAnswerTest, ConfirmsOnlyAnAcceptedPush) {
+    server_.answer("syncinfo", GetParam().answer);
+    server_.answer("loadinfo", R"({"status":"error"})");
+    progress().pass(0, 95);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(progress().getPassedNeedSync().empty(), GetParam().confirmed);
+    EXPECT_EQ(Player::getServerUpdate(), GetParam().confirmed ? "u2" : "u1");
+    EXPECT_EQ(server_.count("loadinfo"), GetParam().loads ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PushAnswerTest,
+    ::testing::Values(
+        PushCase{"accepted", R"({"status":"ok","result":"ok","update":"u2"})", true, false},
+        PushCase{"stale", R"({"status":"ok","result":"stale","update":"u3"})", false, true},
+        PushCase{"noStamp", R"({"status":"ok","result":"ok"})", false, false},
+        PushCase{"emptyResult", R"({"status":"ok","result":"","update":"u2"})", false, false},
+        PushCase{"refused", R"({"status":"error"})", false, false}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SyncTest, NothingGoesOutWithoutAnIdCode) {
+    restart();
+    Player::attachToProgress();
+    Player::setIDCode("");
+    progress().pass(0, 95);
+    Player::syncInfo(Player::kCoinKey, "25");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(server_.received().empty());
+    EXPECT_EQ(progress().getPassedNeedSync().size(), 1u);
+}
+
+TEST_F(SyncTest, ANewerStateReplacesTheLocalOne) {
+    server_.answer("loadinfo", R"({"status":"ok","update":"u5","coin":"3","lottery":"77",)"
+                               R"("rate":"1.0","passed":"0"})");
+    Player::changeCoins(40, false);
+    Player::syncInfo(Player::kRateKey, "2.0");  // refused below: stays pending
+    server_.answer("syncinfo", R"({"status":"error"})");
+    int* coinEvents = countEvents("CoinChanged");
+    int* lotteryEvents = countEvents("Lottery");
+    ASSERT_TRUE(settle());
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(Player::getServerUpdate(), "u5");
+    EXPECT_EQ(Player::getCoins(), 3);
+    EXPECT_EQ(Player::getLotteryTime(), 77);
+    EXPECT_TRUE(Player::isRate("1.0"));
+    EXPECT_TRUE(Player::isShare("")) << "a missing member stores the empty value";
+    EXPECT_EQ(*coinEvents, 1);
+    EXPECT_EQ(*lotteryEvents, 1);
+    EXPECT_EQ(server_.count("loadpassed"), 0u) << "the server has as many passes";
+
+    // Nothing is pending any more: a push sends no items.
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u6"})");
+    Player::syncInfo("", "");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server_.received("syncinfo").back().members.at("rate"), "");
+}
+
+TEST_F(SyncTest, AStateWithTheSameStampChangesNothing) {
+    server_.answer("loadinfo", R"({"status":"ok","update":"u1","coin":"3","passed":"9"})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(Player::getCoins(), 20);
+    EXPECT_EQ(server_.count("loadpassed"), 0u);
+}
+
+TEST_F(SyncTest, PassesTheServerCannotHaveSurviveALoadAndGoOut) {
+    server_.answer("syncinfo", R"({"status":"error"})");
+    progress().pass(0, 95);
+    progress().pass(1, 80);
+    ASSERT_TRUE(settle());
+    // The server knows level 0 only.
+    server_.answer("loadinfo", R"({"status":"ok","update":"u5","passed":"1"})");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"90"}]})");
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u6"})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(server_.received("syncinfo").back().members.at("pass"), "1,80|");
+    EXPECT_EQ(server_.received("syncinfo").back().members.at("update"), "u5");
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+    EXPECT_EQ(progress().getPassedNum(), 2u) << "a shorter server list never shortens ours";
+}
+
+// The passed list of "loadpassed" against 12 passed levels here.
+struct ListCase {
+    friend void PrintTo(const ListCase& value, std::ostream* out) { *out << value.name; }
+    const char* name;
+    int serverLevels;
+    int misplaced;  // index whose "lv" is one too high; -1 for none
+    int local;
+    std::size_t expected;
+};
+
+class PassedListTest : public SyncTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(PassedListTest, AdoptsOnlyALongerContiguousList) {
+    const ListCase& list = GetParam();
+    passLevels(list.local);
+    std::string passed;
+    for (int i = 0; i < list.serverLevels; ++i) {
+        int level = i == list.misplaced ? i + 1 : i;
+        passed += (i ? "," : "") + std::string(R"({"lv":")") + std::to_string(level) +
+                  R"(","gt":")" + std::to_string(i + 1) + "\"}";
+    }
+    server_.answer("loadinfo", R"({"status":"ok","update":"u5","passed":")" +
+                                   std::to_string(list.serverLevels) + "\"}");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[)" + passed + "]}");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+
+    ASSERT_EQ(server_.received("loadpassed").size(), 1u);
+    EXPECT_EQ(server_.received("loadpassed")[0].members.at("me"), "P1");
+    EXPECT_EQ(progress().getPassedNum(), list.expected);
+    if (list.expected != static_cast<std::size_t>(list.local)) {
+        EXPECT_EQ(progress().getPassed().front(), 1) << "the server's times are taken";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PassedListTest,
+                         ::testing::Values(ListCase{"shorter", 10, -1, 12, 12},
+                                           ListCase{"longer", 15, -1, 12, 15},
+                                           ListCase{"gapBelowLocal", 15, 3, 12, 12},
+                                           ListCase{"gapAboveLocal", 15, 3, 2, 3}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SyncTest, ElementsThatAreNoObjectsAreSkipped) {
+    server_.answer("loadinfo", R"({"status":"ok","update":"u5","passed":"2"})");
+    server_.answer("loadpassed",
+                   R"({"status":"ok","passed":[{"lv":"0","gt":"5"},7,{"lv":"2","gt":"6"}]})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(progress().getPassed(), (std::vector<long>{5, 6}));
+}
+
+}  // namespace
+}  // namespace online_test
