@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/puzzle/LevelText.h"
+#include "tools/levelgen/Generator.h"
+#include "tools/levelgen/Picture.h"
+#include "tools/levelgen/Random.h"
+#include "tools/levelgen/Solver.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+Picture picture(const std::string& line) {
+    std::string error;
+    auto parsed = parsePicture(line, error);
+    EXPECT_TRUE(parsed.has_value()) << error;
+    return parsed.value_or(Picture{});
+}
+
+// A fixed set of pictures of blobs: the kind of art the levels are made from.
+std::vector<Picture> blobPictures(int count, int width, int height, std::uint64_t seed) {
+    Random random(seed);
+    std::vector<Picture> pictures;
+    while (static_cast<int>(pictures.size()) < count) {
+        Picture made;
+        made.name = "blob" + std::to_string(pictures.size());
+        made.width = width;
+        made.height = height;
+        made.bits.assign(width * height, false);
+        for (int blob = 0; blob < width * height / 6; ++blob) {
+            const int row = static_cast<int>(random.below(height));
+            const int col = static_cast<int>(random.below(width));
+            for (int r = std::max(0, row - 1); r <= std::min(height - 1, row + 1); ++r) {
+                for (int c = std::max(0, col - 1); c <= std::min(width - 1, col + 1); ++c) {
+                    made.bits[r * width + c] = made.bits[r * width + c] || random.below(10) < 6;
+                }
+            }
+        }
+        pictures.push_back(std::move(made));
+    }
+    return pictures;
+}
+
+TEST(GeneratorTest, LevelsAreUniqueWithinTheGradeAndKeepTheirPicture) {
+    for (const int maxGrade : {1, 2, 3}) {
+        for (const Picture& art : blobPictures(4, 13, 10, 99)) {
+            SCOPED_TRACE(art.name + " max grade " + std::to_string(maxGrade));
+            const GenerateResult made = generateLevel(art, {5, maxGrade});
+            if (made.status == GenerateStatus::kTooHard) {
+                EXPECT_GT(made.grade, maxGrade);
+                continue;
+            }
+            ASSERT_EQ(made.status, GenerateStatus::kOk);
+            const SolveResult solved = solve(art.width, art.height, made.clues);
+            ASSERT_EQ(solved.status, SolveStatus::kUnique);
+            EXPECT_EQ(solved.solution, art.bits);
+            EXPECT_EQ(solved.grade, made.grade);
+            EXPECT_LE(made.grade, maxGrade);
+            // Far fewer clues than blocks, yet every kept clue is the picture's count.
+            const std::vector<int> full = fullClues(art.width, art.height, art.bits);
+            int kept = 0;
+            for (std::size_t block = 0; block < full.size(); ++block) {
+                if (made.clues[block] >= 0) {
+                    EXPECT_EQ(made.clues[block], full[block]);
+                    ++kept;
+                }
+            }
+            EXPECT_EQ(kept, made.clueCount);
+            EXPECT_LT(kept, art.width * art.height / 2);
+        }
+    }
+}
+
+TEST(GeneratorTest, SameSeedSameLevelsOnEveryMachine) {
+    // Exact output of a fixed set: no floating point, hash-order or thread count in decisions.
+    std::string text;
+    for (const Picture& art : blobPictures(6, 10, 10, 2024)) {
+        const GenerateResult made = generateLevel(art, {17, 3});
+        ASSERT_EQ(made.status, GenerateStatus::kOk);
+        text += puzzle::formatLevel(art.width, made.clues, art.bits) + "\n";
+    }
+    EXPECT_EQ(hashBytes(text), 0x7f64ad9ebd216d8cull) << text;
+    // Another seed thins in another order.
+    const Picture first = blobPictures(1, 10, 10, 2024).front();
+    EXPECT_NE(generateLevel(first, {17, 3}).clues, generateLevel(first, {18, 3}).clues);
+}
+
+TEST(GeneratorTest, KeepsTheCluesItIsTold) {
+    Picture art = blobPictures(1, 10, 10, 7).front();
+    art.mustKeep = {0, 11, 55, 99};
+    const GenerateResult made = generateLevel(art, {1, 3});
+    ASSERT_EQ(made.status, GenerateStatus::kOk);
+    const std::vector<int> full = fullClues(art.width, art.height, art.bits);
+    for (const int block : art.mustKeep) {
+        EXPECT_EQ(made.clues[block], full[block]) << block;
+    }
+}
+
+TEST(GeneratorTest, ReportsPicturesThatStayAmbiguous) {
+    // Two blocks, one black: both clues read 1 whichever it is.
+    const Picture twins = picture("twins 2 1 10");
+    EXPECT_EQ(generateLevel(twins, {1, 3}).status, GenerateStatus::kAmbiguous);
+    const Picture plain = picture("plain 3 3 010111010");
+    EXPECT_EQ(generateLevel(plain, {1, 3}).status, GenerateStatus::kOk);
+}
+
+struct PictureLineCase {
+    const char* name;
+    const char* line;
+    bool valid;
+};
+
+class PictureLineTest : public ::testing::TestWithParam<PictureLineCase> {};
+
+TEST_P(PictureLineTest, ParsesOrExplains) {
+    std::string error;
+    const auto parsed = parsePicture(GetParam().line, error);
+    EXPECT_EQ(parsed.has_value(), GetParam().valid) << error;
+    EXPECT_EQ(error.empty(), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureLineTest,
+    ::testing::Values(PictureLineCase{"Plain", "cat 2 2 1001", true},
+                      PictureLineCase{"Tabs", "cat\t2\t2\t1001", true},
+                      PictureLineCase{"Must", "cat 2 2 1001 must=0,3", true},
+                      PictureLineCase{"MustOutside", "cat 2 2 1001 must=4", false},
+                      PictureLineCase{"MustNotNumber", "cat 2 2 1001 must=a", false},
+                      PictureLineCase{"FifthNotMust", "cat 2 2 1001 keep=1", false},
+                      PictureLineCase{"ShortBits", "cat 2 2 100", false},
+                      PictureLineCase{"BadBit", "cat 2 2 1002", false},
+                      PictureLineCase{"ZeroWidth", "cat 0 2 ", false},
+                      PictureLineCase{"SignedSize", "cat +2 2 1001", false},
+                      PictureLineCase{"MissingField", "cat 2 2", false},
+                      PictureLineCase{"TooMany", "cat 2 2 1001 must=1 x", false}),
+    [](const ::testing::TestParamInfo<PictureLineCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST(PictureLineTest, CommentsAndBlankLinesHoldNoPicture) {
+    EXPECT_TRUE(isPictureComment(""));
+    EXPECT_TRUE(isPictureComment("   "));
+    EXPECT_TRUE(isPictureComment("# note"));
+    EXPECT_FALSE(isPictureComment("cat 2 2 1001"));
+}
+
+TEST(FullCluesTest, CountsEachSquare) {
+    // 3x3 worked example picture: blacks at 0, 3 and 4.
+    const std::vector<bool> bits = {true, false, false, true, true, false, false, false, false};
+    EXPECT_EQ(fullClues(3, 3, bits), (std::vector<int>{3, 3, 1, 3, 3, 1, 2, 2, 1}));
+}
+
+}  // namespace
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/puzzle/Level.h"
+#include "tools/levelgen/Solver.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+// Every shipped level must be valid, have its solution as the only one, and need no guessing.
+TEST(ShippedLevelsTest, EveryLevelIsUniqueByDeduction) {
+    const char* source = std::getenv("VANTORELLE_SOURCE_DIR");
+    if (source == nullptr) {
+        GTEST_SKIP() << "VANTORELLE_SOURCE_DIR not set";
+    }
+    std::ifstream in(std::string(source) + "/assets/levels/levels.txt");
+    if (!in) {
+        GTEST_SKIP() << "assets/levels/levels.txt not present yet";
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty());
+
+    std::vector<std::string> problems(lines.size());
+    std::atomic<std::size_t> next{0};
+    auto check = [&] {
+        for (std::size_t at = next++; at < lines.size(); at = next++) {
+            const auto level = puzzle::parseLevel(lines[at]);
+            if (!level || level->blockCount() == 0) {
+                problems[at] = "not a valid level text";
+                continue;
+            }
+            const SolveResult result = solve(*level);
+            if (result.status != SolveStatus::kUnique) {
+                problems[at] = "not unique";
+            } else if (result.solution != level->solution) {
+                problems[at] = "its solution list is not the clues' solution";
+            } else if (result.grade > kGradeWhatIf) {
+                problems[at] = "needs guessing";
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 2; ++worker) {
+        workers.emplace_back(check);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        EXPECT_TRUE(problems[at].empty()) << "level " << at + 1 << ": " << problems[at];
+    }
+}
+
+}  // namespace
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,18 @@
+#pragma once
+
+// The subcommands of `levelgen`; each takes the arguments after its name and returns the exit
+// status.
+
+#include <string>
+#include <vector>
+
+namespace vantorelle::levelgen {
+
+using Arguments = std::vector<std::string>;
+
+int runSolve(const Arguments& args);
+int runGenerate(const Arguments& args);
+int runArchive(const Arguments& args);
+int runGallery(const Arguments& args);
+
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,409 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+#include "tools/levelgen/DeducerInternal.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+// Deciding steps a what-if may take before it is given up: a person follows a short chain.
+constexpr int kWhatIfSteps = 8;
+
+constexpr int bitOf(int dr, int dc) {
+    return (dr + 1) * 3 + (dc + 1);
+}
+
+// Window masks have 9 bits; a table beats a library call where the CPU flag is not set.
+constexpr auto kBitCounts = [] {
+    std::array<std::uint8_t, 512> counts{};
+    for (unsigned mask = 0; mask < counts.size(); ++mask) {
+        counts[mask] = static_cast<std::uint8_t>(std::popcount(mask));
+    }
+    return counts;
+}();
+
+int popcount(std::uint16_t mask) {
+    return kBitCounts[mask & 0x1ffu];
+}
+
+}  // namespace
+
+Deducer::Deducer(int width, int height, std::span<const int> clues)
+    : width_(width), height_(height) {
+    const int count = width * height;
+    state_.assign(count, kUnknown);
+    clueAt_.assign(count, -1);
+    for (int block = 0; block < count; ++block) {
+        if (clues[block] < 0) {
+            continue;
+        }
+        Clue clue;
+        clue.block = block;
+        clue.value = clues[block];
+        clue.remaining = clues[block];
+        const int row = block / width;
+        const int col = block % width;
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int r = row + dr;
+                const int c = col + dc;
+                if (r >= 0 && r < height && c >= 0 && c < width) {
+                    clue.unknown |= static_cast<std::uint16_t>(1u << bitOf(dr, dc));
+                }
+            }
+        }
+        clueAt_[block] = static_cast<int>(clues_.size());
+        clues_.push_back(clue);
+    }
+
+    // Which clues cover each block, and with which bit of their window.
+    coverStart_.assign(count + 1, 0);
+    for (int block = 0; block < count; ++block) {
+        const int row = block / width;
+        const int col = block % width;
+        coverStart_[block] = static_cast<int>(covers_.size());
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int r = row - dr;
+                const int c = col - dc;
+                if (r < 0 || r >= height || c < 0 || c >= width || clueAt_[r * width + c] < 0) {
+                    continue;
+                }
+                const int clue = clueAt_[r * width + c];
+                covers_.push_back({clue, static_cast<std::uint16_t>(1u << bitOf(dr, dc))});
+                coveringClues_.push_back(clue);
+            }
+        }
+    }
+    coverStart_[count] = static_cast<int>(covers_.size());
+
+    // Overlapping clue pairs: centres at most two rows and two columns apart.
+    pairStart_.assign(clues_.size() + 1, 0);
+    for (std::size_t a = 0; a < clues_.size(); ++a) {
+        pairStart_[a] = static_cast<int>(pairs_.size());
+        const int row = clues_[a].block / width;
+        const int col = clues_[a].block % width;
+        for (int dr = -2; dr <= 2; ++dr) {
+            for (int dc = -2; dc <= 2; ++dc) {
+                const int r = row + dr;
+                const int c = col + dc;
+                if ((dr == 0 && dc == 0) || r < 0 || r >= height || c < 0 || c >= width ||
+                    clueAt_[r * width + c] < 0) {
+                    continue;
+                }
+                Pair pair;
+                pair.other = clueAt_[r * width + c];
+                for (int ar = -1; ar <= 1; ++ar) {
+                    for (int ac = -1; ac <= 1; ++ac) {
+                        if (std::abs(ar - dr) <= 1 && std::abs(ac - dc) <= 1) {
+                            pair.shared |= static_cast<std::uint16_t>(1u << bitOf(ar, ac));
+                            pair.sharedOther |=
+                                static_cast<std::uint16_t>(1u << bitOf(ar - dr, ac - dc));
+                        }
+                    }
+                }
+                pairs_.push_back(pair);
+            }
+        }
+    }
+    pairStart_[clues_.size()] = static_cast<int>(pairs_.size());
+
+    queued1_.assign(clues_.size(), 0);
+    queued2_.assign(clues_.size(), 0);
+}
+
+int Deducer::openCount(int clue) const {
+    return popcount(clues_[clue].unknown);
+}
+
+void Deducer::setEnabled(int clue, bool enabled) {
+    clues_[clue].enabled = enabled;
+}
+
+std::span<const int> Deducer::coveringClues(int block) const {
+    return std::span<const int>(coveringClues_)
+        .subspan(coverStart_[block], coverStart_[block + 1] - coverStart_[block]);
+}
+
+int Deducer::blockAt(int clue, int bit) const {
+    return clues_[clue].block + (bit / 3 - 1) * width_ + (bit % 3 - 1);
+}
+
+void Deducer::blocksOf(int clue, std::uint16_t mask, std::vector<int>& out) const {
+    out.clear();
+    for (int bit = 0; bit < 9; ++bit) {
+        if (mask & (1u << bit)) {
+            out.push_back(blockAt(clue, bit));
+        }
+    }
+}
+
+void Deducer::enqueue(int clue) {
+    if (!queued1_[clue]) {
+        queued1_[clue] = 1;
+        queue1_.push_back(clue);
+    }
+    if (!queued2_[clue]) {
+        queued2_[clue] = 1;
+        queue2_.push_back(clue);
+    }
+}
+
+void Deducer::clearQueues() {
+    for (const int clue : queue1_) {
+        queued1_[clue] = 0;
+    }
+    for (const int clue : queue2_) {
+        queued2_[clue] = 0;
+    }
+    queue1_.clear();
+    queue2_.clear();
+    head1_ = 0;
+    head2_ = 0;
+}
+
+bool Deducer::assign(int block, bool black) {
+    state_[block] = black ? 1 : 0;
+    trail_.push_back(block);
+    // Every covering clue is updated, even after a contradiction, so undo stays exact.
+    for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
+        Clue& clue = clues_[covers_[at].clue];
+        clue.unknown &= static_cast<std::uint16_t>(~covers_[at].bit);
+        if (black) {
+            --clue.remaining;
+        }
+        if (clue.enabled) {
+            if (clue.remaining < 0 || clue.remaining > popcount(clue.unknown)) {
+                contradiction_ = true;
+            }
+            enqueue(covers_[at].clue);
+        }
+    }
+    return !contradiction_;
+}
+
+void Deducer::undo(std::size_t mark) {
+    while (trail_.size() > mark) {
+        const int block = trail_.back();
+        trail_.pop_back();
+        const bool black = state_[block] == 1;
+        for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
+            Clue& clue = clues_[covers_[at].clue];
+            clue.unknown |= covers_[at].bit;
+            if (black) {
+                ++clue.remaining;
+            }
+        }
+        state_[block] = kUnknown;
+    }
+    contradiction_ = false;
+    clearQueues();
+}
+
+bool Deducer::setMask(int clue, std::uint16_t mask, bool black) {
+    for (int bit = 0; bit < 9; ++bit) {
+        if ((mask & (1u << bit)) == 0) {
+            continue;
+        }
+        const int block = blockAt(clue, bit);
+        if (state_[block] == kUnknown && !assign(block, black)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Deducer::applyRule1(int index, bool& changed) {
+    const Clue& clue = clues_[index];
+    const int open = popcount(clue.unknown);
+    if (clue.remaining < 0 || clue.remaining > open) {
+        contradiction_ = true;
+        return false;
+    }
+    if (open == 0 || (clue.remaining != 0 && clue.remaining != open)) {
+        return true;
+    }
+    changed = true;
+    return setMask(index, clue.unknown, clue.remaining != 0);
+}
+
+bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
+    const Clue& clueA = clues_[a];
+    const Clue& clueB = clues_[pair.other];
+    if (!clueB.enabled || clueB.unknown == 0) {
+        return true;
+    }
+    const std::uint16_t both = clueA.unknown & pair.shared;
+    const int inBoth = popcount(both);
+    if (inBoth == 0) {
+        return true;
+    }
+    const std::uint16_t onlyA = clueA.unknown & static_cast<std::uint16_t>(~pair.shared);
+    const std::uint16_t onlyB = clueB.unknown & static_cast<std::uint16_t>(~pair.sharedOther);
+    const int inA = popcount(onlyA);
+    const int inB = popcount(onlyB);
+    const int needA = clueA.remaining;
+    const int needB = clueB.remaining;
+    // Blacks in the overlap: each clue must fit the rest of its count outside it.
+    const int low = std::max({0, needA - inA, needB - inB});
+    const int high = std::min({inBoth, needA, needB});
+    if (low > high) {
+        contradiction_ = true;
+        return false;
+    }
+    // Decide from this snapshot: the three block sets are disjoint.
+    const int other = pair.other;
+    int forceA = -1;
+    int forceB = -1;
+    int forceBoth = -1;
+    if (inA > 0 && needA - low == 0) {
+        forceA = 0;
+    } else if (inA > 0 && needA - high == inA) {
+        forceA = 1;
+    }
+    if (inB > 0 && needB - low == 0) {
+        forceB = 0;
+    } else if (inB > 0 && needB - high == inB) {
+        forceB = 1;
+    }
+    if (low == inBoth) {
+        forceBoth = 1;
+    } else if (high == 0) {
+        forceBoth = 0;
+    }
+    if (forceA < 0 && forceB < 0 && forceBoth < 0) {
+        return true;
+    }
+    changed = true;
+    return (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
+           (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
+           (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+}
+
+bool Deducer::applyRule2(int clue, bool& changed) {
+    for (int at = pairStart_[clue]; at < pairStart_[clue + 1]; ++at) {
+        if (clues_[clue].unknown == 0) {
+            return true;
+        }
+        if (!examinePair(clue, pairs_[at], changed)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
+    int steps = 0;
+    exhausted = false;
+    for (;;) {
+        if (contradiction_) {
+            return false;
+        }
+        bool changed = false;
+        int rule = 0;
+        if (head1_ < queue1_.size()) {
+            const int clue = queue1_[head1_++];
+            queued1_[clue] = 0;
+            if (head1_ == queue1_.size()) {
+                queue1_.clear();
+                head1_ = 0;
+            }
+            if (!clues_[clue].enabled) {
+                continue;
+            }
+            rule = 1;
+            if (!applyRule1(clue, changed)) {
+                return false;
+            }
+        } else if (maxRule >= 2 && head2_ < queue2_.size()) {
+            const int clue = queue2_[head2_++];
+            queued2_[clue] = 0;
+            if (head2_ == queue2_.size()) {
+                queue2_.clear();
+                head2_ = 0;
+            }
+            if (!active(clue)) {
+                continue;
+            }
+            rule = 2;
+            if (!applyRule2(clue, changed)) {
+                return false;
+            }
+        } else {
+            return true;
+        }
+        if (changed) {
+            grade = std::max(grade, rule);
+            if (budget >= 0 && ++steps >= budget) {
+                exhausted = true;
+                return !contradiction_;
+            }
+        }
+    }
+}
+
+bool Deducer::propagate() {
+    int grade = 0;
+    bool exhausted = false;
+    return run(2, grade, -1, exhausted);
+}
+
+bool Deducer::whatIf(int block, bool black) {
+    const std::size_t before = mark();
+    int grade = 0;
+    bool exhausted = false;
+    const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
+    undo(before);
+    return !consistent;
+}
+
+bool Deducer::deduce(int maxRule, int& grade) {
+    if (contradiction_) {
+        return false;
+    }
+    for (int clue = 0; clue < clueCount(); ++clue) {
+        if (clues_[clue].enabled) {
+            enqueue(clue);
+        }
+    }
+    bool exhausted = false;
+    for (;;) {
+        if (!run(std::min(maxRule, 2), grade, -1, exhausted)) {
+            return false;
+        }
+        if (maxRule < 3 || solved()) {
+            return true;
+        }
+        bool found = false;
+        for (int block = 0; block < blockCount(); ++block) {
+            if (state_[block] != kUnknown) {
+                continue;
+            }
+            bool covered = false;
+            for (const int clue : coveringClues(block)) {
+                covered = covered || clues_[clue].enabled;
+            }
+            if (!covered) {
+                continue;
+            }
+            for (const bool black : {true, false}) {
+                if (!whatIf(block, black)) {
+                    continue;
+                }
+                found = true;
+                grade = std::max(grade, 3);
+                if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
+                    return false;
+                }
+                break;
+            }
+        }
+        if (!found) {
+            return true;
+        }
+    }
+}
+
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,130 @@
+#pragma once
+
+// Internal to levelgen_core: the propagation engine under the solver and the generator.
+//
+// Each clue keeps its remaining black count and a 9-bit mask of the undecided blocks of its 3x3
+// window (bit (dr + 1) * 3 + (dc + 1) for the block at row offset dr, column offset dc), updated
+// incrementally as blocks are decided. Decisions go on a trail so a search can undo them.
+//
+// Deduction rules, by the grade a person needs for them:
+//   1 one clue: its remaining count is 0 or equals its undecided blocks;
+//   2 two overlapping clues: bounds on the blacks of the overlap force one side or the overlap;
+//   3 what-if: assuming a block black (or white) leads to a contradiction by rules 1 and 2
+//     within a few steps, so it is the other colour.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vantorelle::levelgen {
+
+class Deducer {
+public:
+    static constexpr std::int8_t kUnknown = -1;
+
+    // `clues` per block, negative = no clue. Every clue starts enabled.
+    Deducer(int width, int height, std::span<const int> clues);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int blockCount() const { return static_cast<int>(state_.size()); }
+    std::int8_t state(int block) const { return state_[block]; }
+    int decidedCount() const { return static_cast<int>(trail_.size()); }
+    bool solved() const { return trail_.size() == state_.size(); }
+    bool contradiction() const { return contradiction_; }
+
+    // The clue on a block, by clue number (clues are numbered in block order).
+    int clueCount() const { return static_cast<int>(clues_.size()); }
+    int clueBlock(int clue) const { return clues_[clue].block; }
+    int clueOf(int block) const { return clueAt_[block]; }  // -1 when the block has no clue
+
+    // A disabled clue takes no part in deduction; change this only with nothing decided.
+    void setEnabled(int clue, bool enabled);
+    bool enabled(int clue) const { return clues_[clue].enabled; }
+
+    // Decides a block; false when some clue can no longer be met.
+    bool assign(int block, bool black);
+    std::size_t mark() const { return trail_.size(); }
+    int trailAt(std::size_t at) const { return trail_[at]; }  // decisions in order
+    void undo(std::size_t mark);
+
+    // Applies rules up to `maxRule` (1 to 3) until none applies. Returns false on a
+    // contradiction. `grade` is raised to the hardest rule that decided a block.
+    bool deduce(int maxRule, int& grade);
+
+    // Rules 1 and 2 only, for the search; no grade kept.
+    bool propagate();
+
+    // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
+    bool active(int clue) const { return clues_[clue].enabled && clues_[clue].unknown != 0; }
+    std::uint16_t unknownMask(int clue) const { return clues_[clue].unknown; }
+    int remaining(int clue) const { return clues_[clue].remaining; }
+    int openCount(int clue) const;  // undecided blocks of the window
+    // Blocks of the window of `clue` selected by a mask, in bit order.
+    void blocksOf(int clue, std::uint16_t mask, std::vector<int>& out) const;
+    // Calls `visit(other)` for every enabled clue that shares an undecided block with `clue`.
+    template <typename Visit>
+    void forEachLinked(int clue, Visit visit) const {
+        const std::uint16_t open = clues_[clue].unknown;
+        for (int at = pairStart_[clue]; at < pairStart_[clue + 1]; ++at) {
+            const Pair& pair = pairs_[at];
+            if ((open & pair.shared) != 0 && clues_[pair.other].enabled) {
+                visit(pair.other);
+            }
+        }
+    }
+    // Clues covering a block (enabled or not).
+    std::span<const int> coveringClues(int block) const;
+
+private:
+    struct Clue {
+        int block = 0;
+        int value = 0;
+        int remaining = 0;          // value minus decided blacks in the window
+        std::uint16_t unknown = 0;  // undecided blocks of the window
+        bool enabled = true;
+    };
+    struct Pair {
+        int other = 0;
+        std::uint16_t shared = 0;       // the overlap in this clue's window
+        std::uint16_t sharedOther = 0;  // the same blocks in the other clue's window
+    };
+    struct Cover {
+        int clue = 0;
+        std::uint16_t bit = 0;
+    };
+
+    int blockAt(int clue, int bit) const;
+    bool setMask(int clue, std::uint16_t mask, bool black);
+    bool applyRule1(int clue, bool& changed);
+    bool applyRule2(int clue, bool& changed);
+    bool examinePair(int clue, const Pair& pair, bool& changed);
+    // Rules 1 and 2 to a fixpoint, with at most `budget` deciding steps (a negative budget is
+    // unlimited); `exhausted` tells when the budget ran out first.
+    bool run(int maxRule, int& grade, int budget, bool& exhausted);
+    bool whatIf(int block, bool black);
+    void enqueue(int clue);
+    void clearQueues();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::int8_t> state_;
+    std::vector<Clue> clues_;
+    std::vector<int> clueAt_;
+    std::vector<int> coverStart_;  // covers of block b: coverStart_[b] .. coverStart_[b + 1]
+    std::vector<Cover> covers_;
+    std::vector<int> coveringClues_;  // the clues of covers_, for coveringClues()
+    std::vector<int> pairStart_;
+    std::vector<Pair> pairs_;
+    std::vector<int> trail_;
+    std::vector<int> queue1_;
+    std::vector<int> queue2_;
+    std::size_t head1_ = 0;  // queues are first in, first out
+    std::size_t head2_ = 0;
+    std::vector<std::uint8_t> queued1_;
+    std::vector<std::uint8_t> queued2_;
+    bool contradiction_ = false;
+};
+
+}  // namespace vantorelle::levelgen

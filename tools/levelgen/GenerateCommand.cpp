@@ -1,0 +1,129 @@
+// levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] pictures.txt
+//                   levels.txt
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+
+#include "game/puzzle/LevelText.h"
+#include "tools/levelgen/CommandSupport.h"
+#include "tools/levelgen/Commands.h"
+#include "tools/levelgen/Generator.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] "
+    "pictures.txt levels.txt\n";
+
+struct Job {
+    std::size_t line = 0;  // in the pictures file, from 1
+    Picture picture;
+    GenerateResult result;
+};
+
+}  // namespace
+
+int runGenerate(const Arguments& args) {
+    GenerateOptions options;
+    int jobs = defaultJobs();
+    std::string reportPath;
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        const bool hasValue = at + 1 < args.size();
+        if (arg == "--seed" && hasValue) {
+            const auto value = numberOption(arg, args[++at], 0, INT64_MAX);
+            if (!value) {
+                return 2;
+            }
+            options.seed = static_cast<std::uint64_t>(*value);
+        } else if (arg == "--jobs" && hasValue) {
+            const auto value = numberOption(arg, args[++at], 1, 1024);
+            if (!value) {
+                return 2;
+            }
+            jobs = static_cast<int>(*value);
+        } else if (arg == "--max-grade" && hasValue) {
+            const auto value = numberOption(arg, args[++at], 1, 3);
+            if (!value) {
+                return 2;
+            }
+            options.maxGrade = static_cast<int>(*value);
+        } else if (arg == "--report" && hasValue) {
+            reportPath = args[++at];
+        } else if (arg.rfind("--", 0) == 0) {
+            std::cerr << kUsage;
+            return 2;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.size() != 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const auto lines = readLines(paths[0]);
+    if (!lines) {
+        return 1;
+    }
+
+    int status = 0;
+    std::vector<Job> work;
+    for (std::size_t at = 0; at < lines->size(); ++at) {
+        if (isPictureComment((*lines)[at])) {
+            continue;
+        }
+        std::string error;
+        std::optional<Picture> picture = parsePicture((*lines)[at], error);
+        if (!picture) {
+            reportLine(paths[0], at + 1, error);
+            status = 1;
+            continue;
+        }
+        work.push_back({at + 1, std::move(*picture), {}});
+    }
+
+    runParallel(
+        work.size(), jobs,
+        [&](std::size_t at) { work[at].result = generateLevel(work[at].picture, options); },
+        "generating");
+
+    std::string levels;
+    std::string report = "line\tname\tsize\tclues\tgrade\n";
+    for (const Job& job : work) {
+        const Picture& picture = job.picture;
+        switch (job.result.status) {
+            case GenerateStatus::kOk:
+                levels += puzzle::formatLevel(picture.width, job.result.clues, picture.bits);
+                levels += '\n';
+                report += std::to_string(job.line) + '\t' + picture.name + '\t' +
+                          std::to_string(picture.width) + 'x' + std::to_string(picture.height) +
+                          '\t' + std::to_string(job.result.clueCount) + '\t' +
+                          std::to_string(job.result.grade) + '\n';
+                break;
+            case GenerateStatus::kAmbiguous:
+                reportLine(paths[0], job.line,
+                           picture.name + ": not the only solution even with every clue shown");
+                status = 1;
+                break;
+            case GenerateStatus::kTooHard:
+                reportLine(paths[0], job.line,
+                           picture.name + ": needs grade " + std::to_string(job.result.grade) +
+                               " even with every clue shown (--max-grade " +
+                               std::to_string(options.maxGrade) + ")");
+                status = 1;
+                break;
+        }
+    }
+    if (!writeFileAtomically(paths[1], levels)) {
+        return 1;
+    }
+    if (!reportPath.empty() && !writeFileAtomically(reportPath, report)) {
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace vantorelle::levelgen

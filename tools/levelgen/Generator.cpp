@@ -1,0 +1,149 @@
+#include "tools/levelgen/Generator.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tools/levelgen/DeducerInternal.h"
+#include "tools/levelgen/Random.h"
+#include "tools/levelgen/Solver.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+// Clue removal in one pass: a clue that cannot go now cannot go later either, because fewer
+// clues never allow more deductions.
+class Thinner {
+public:
+    Thinner(const Picture& picture, std::span<const int> clues, std::uint64_t seed)
+        : picture_(picture), deducer_(picture.width, picture.height, clues) {
+        Random random(seed);
+        const int count = deducer_.clueCount();
+        order_.resize(count);
+        density_.assign(count, 0);
+        removable_.assign(count, 1);
+        for (int clue = 0; clue < count; ++clue) {
+            order_[clue] = random.next();
+        }
+        for (const int block : picture.mustKeep) {
+            removable_[deducer_.clueOf(block)] = 0;
+        }
+        for (int clue = 0; clue < count; ++clue) {
+            forEachNear(clue, [&](int other) { ++density_[other]; });
+        }
+    }
+
+    // Tries each removable clue once, densest area first, keeping the removals after which
+    // deduction up to `rule` still decides every block.
+    void pass(int rule) {
+        std::vector<std::uint8_t> tried(removable_.size(), 0);
+        for (;;) {
+            int pick = -1;
+            for (int clue = 0; clue < deducer_.clueCount(); ++clue) {
+                if (!removable_[clue] || tried[clue] || !deducer_.enabled(clue)) {
+                    continue;
+                }
+                if (pick < 0 || density_[clue] > density_[pick] ||
+                    (density_[clue] == density_[pick] && order_[clue] > order_[pick])) {
+                    pick = clue;
+                }
+            }
+            if (pick < 0) {
+                return;
+            }
+            tried[pick] = 1;
+            deducer_.setEnabled(pick, false);
+            if (deducible(rule)) {
+                forEachNear(pick, [&](int other) { --density_[other]; });
+            } else {
+                deducer_.setEnabled(pick, true);
+            }
+        }
+    }
+
+    // The hardest rule the current clues need, 0 when deduction within `rule` falls short.
+    int grade(int rule) {
+        deducer_.undo(0);
+        int grade = 0;
+        const bool consistent = deducer_.deduce(rule, grade);
+        return consistent && deducer_.solved() ? grade : 0;
+    }
+
+    std::vector<int> clues(std::span<const int> full, int& count) const {
+        std::vector<int> kept(full.size(), -1);
+        count = 0;
+        for (int clue = 0; clue < deducer_.clueCount(); ++clue) {
+            if (deducer_.enabled(clue)) {
+                const int block = deducer_.clueBlock(clue);
+                kept[block] = full[block];
+                ++count;
+            }
+        }
+        return kept;
+    }
+
+private:
+    bool deducible(int rule) { return grade(rule) > 0; }
+
+    // Calls `visit` for every clue whose centre is within two rows and columns of `clue`'s.
+    template <typename Visit>
+    void forEachNear(int clue, Visit visit) const {
+        const int width = picture_.width;
+        const int block = deducer_.clueBlock(clue);
+        const int row = block / width;
+        const int col = block % width;
+        for (int r = std::max(0, row - 2); r <= std::min(picture_.height - 1, row + 2); ++r) {
+            for (int c = std::max(0, col - 2); c <= std::min(width - 1, col + 2); ++c) {
+                const int other = deducer_.clueOf(r * width + c);
+                if (other >= 0 && other != clue && deducer_.enabled(other)) {
+                    visit(other);
+                }
+            }
+        }
+    }
+
+    const Picture& picture_;
+    Deducer deducer_;
+    std::vector<std::uint64_t> order_;  // random tie-break between equally dense clues
+    std::vector<int> density_;          // enabled clues near each clue
+    std::vector<std::uint8_t> removable_;
+};
+
+std::uint64_t pictureSeed(const Picture& picture, std::uint64_t seed) {
+    std::string key = std::to_string(picture.width) + "x" + std::to_string(picture.height) + ":";
+    for (const bool bit : picture.bits) {
+        key += bit ? '1' : '0';
+    }
+    return hashBytes(key, hashBytes(std::to_string(seed)));
+}
+
+}  // namespace
+
+GenerateResult generateLevel(const Picture& picture, const GenerateOptions& options) {
+    GenerateResult result;
+    const int maxGrade = std::clamp(options.maxGrade, kGradeSingle, kGradeWhatIf);
+    const std::vector<int> full = fullClues(picture.width, picture.height, picture.bits);
+    const SolveResult check = solve(picture.width, picture.height, full);
+    if (check.status != SolveStatus::kUnique) {
+        result.status = GenerateStatus::kAmbiguous;
+        return result;
+    }
+    if (check.grade > maxGrade) {
+        result.status = GenerateStatus::kTooHard;
+        result.grade = check.grade;
+        return result;
+    }
+
+    Thinner thinner(picture, full, pictureSeed(picture, options.seed));
+    // Pairwise reasoning is cheap enough to try every clue; what-if reasoning then removes
+    // some of what is left.
+    thinner.pass(std::min(maxGrade, kGradePair));
+    if (maxGrade >= kGradeWhatIf) {
+        thinner.pass(kGradeWhatIf);
+    }
+    result.status = GenerateStatus::kOk;
+    result.grade = thinner.grade(maxGrade);
+    result.clues = thinner.clues(full, result.clueCount);
+    return result;
+}
+
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,32 @@
+#pragma once
+
+// A black-and-white picture to turn into a level, as one line of a pictures file:
+//   NAME W H BITS [must=I,J,K]
+// BITS holds W*H characters, '1' black and '0' white, row-major; `must` lists blocks that keep
+// their clue.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorelle::levelgen {
+
+struct Picture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<bool> bits;
+    std::vector<int> mustKeep;  // sorted, no duplicates
+};
+
+// Lines that hold no picture: empty, blank or starting with '#'.
+bool isPictureComment(std::string_view line);
+
+// The picture of a line, or nothing with `error` saying what is wrong.
+std::optional<Picture> parsePicture(std::string_view line, std::string& error);
+
+// The clue of every block: its black neighbourhood count.
+std::vector<int> fullClues(int width, int height, const std::vector<bool>& bits);
+
+}  // namespace vantorelle::levelgen

@@ -1,0 +1,515 @@
+#include "tools/levelgen/Solver.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "tools/levelgen/DeducerInternal.h"
+#include "tools/levelgen/Random.h"
+
+namespace vantorelle::levelgen {
+namespace {
+
+// Ways to place r blacks among u open blocks, u <= 9.
+int ways(int open, int remaining) {
+    static constexpr int kChoose[10][10] = {
+        {1},
+        {1, 1},
+        {1, 2, 1},
+        {1, 3, 3, 1},
+        {1, 4, 6, 4, 1},
+        {1, 5, 10, 10, 5, 1},
+        {1, 6, 15, 20, 15, 6, 1},
+        {1, 7, 21, 35, 35, 21, 7, 1},
+        {1, 8, 28, 56, 70, 56, 28, 8, 1},
+        {1, 9, 36, 84, 126, 126, 84, 36, 9, 1},
+    };
+    return kChoose[open][remaining];
+}
+
+int findRoot(std::vector<int>& parent, int at) {
+    while (parent[at] != at) {
+        parent[at] = parent[parent[at]];
+        at = parent[at];
+    }
+    return at;
+}
+
+// Counts solutions, up to a cap of 2, where deduction stopped.
+//
+// At every node the open clues are split into groups that share no undecided block; each group
+// is counted on its own (the counts multiply), so a contradiction in one group is found without
+// walking the other groups' choices. Satisfiability comes first everywhere: a second solution
+// is usually shown by two separate choices that can both be completed, far cheaper than
+// proving a part has only one way. Every decision is followed by rules 1 and 2.
+//
+// Before branching, failed-literal probing tries every open block both ways: a side that fails
+// forces the other, and the block whose two sides decide the most is the one to branch on.
+//
+// A depth-first search can stall for a long time below one early wrong choice, so each attempt
+// has a budget of propagations and a seeded random tie-break; an attempt that runs out starts
+// over, taking turns among three ways to search with budgets doubling per turn. Every attempt
+// is a complete search, so the answer never depends on the budget, only the time does.
+class Search {
+public:
+    static constexpr int kAborted = -1;
+
+    explicit Search(Deducer& deducer) : deducer_(deducer), random_(0x5eed) {
+        near_.assign(deducer.blockCount(), 0);
+        parent_.resize(deducer.clueCount());
+        slot_.assign(deducer.clueCount(), -1);
+    }
+
+    // The number of solutions of `clues`, up to `cap`.
+    int countAll(const std::vector<int>& clues, int cap) {
+        for (int attempt = 0;; ++attempt) {
+            startAttempt(attempt);
+            const int found = count(clues, cap);
+            if (found != kAborted) {
+                return found;
+            }
+        }
+    }
+
+    // Decides every block as one solution and leaves the decisions in place; false when there
+    // is none.
+    bool settleAll(const std::vector<int>& clues) {
+        const std::size_t before = deducer_.mark();
+        for (int attempt = 0;; ++attempt) {
+            startAttempt(attempt);
+            const int settled = settle(clues);
+            if (settled != kAborted) {
+                return settled == 1;
+            }
+            deducer_.undo(before);
+        }
+    }
+
+private:
+    // Budgets count propagations. Attempts take turns among three ways to search, since each
+    // has boards where it stalls and another does not; each way's budget doubles per turn.
+    static constexpr long long kFirstBudget = 4000;
+    static constexpr int kWays = 3;
+
+    void startAttempt(int attempt) {
+        probeAll_ = true;
+        branchMark_ = deducer_.mark();
+        budget_ = kFirstBudget << std::min(attempt / kWays, 40);
+        // Probing with look-ahead branching, probing with the most constrained clue, or plain
+        // branching on the most constrained clue (cheap nodes: best where propagation does it).
+        probing_ = attempt % kWays != 2;
+        lookAhead_ = attempt % kWays == 0;
+    }
+
+    bool spend() { return --budget_ >= 0; }
+
+    int count(const std::vector<int>& clues, int cap) {
+        std::vector<std::vector<int>> groups = split(clues);
+        if (groups.empty()) {
+            return 1;
+        }
+        if (groups.size() == 1) {
+            return countGroup(groups.front(), cap);
+        }
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        for (const std::vector<int>& group : groups) {
+            const int found = countGroup(group, 1);
+            if (found <= 0) {
+                return found;
+            }
+        }
+        if (cap == 1) {
+            return 1;
+        }
+        // Larger groups are likelier to leave a choice open.
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+            const int found = countGroup(*group, 2);
+            if (found != 1) {
+                return found;
+            }
+        }
+        return 1;
+    }
+
+    int countGroup(const std::vector<int>& clues, int cap) {
+        const std::size_t before = deducer_.mark();
+        const Probe probed = probe(clues);
+        if (probed != Probe::kNothing) {
+            const int found = probed == Probe::kAborted         ? kAborted
+                              : probed == Probe::kContradiction ? 0
+                                                                : count(clues, cap);
+            deducer_.undo(before);
+            return found;
+        }
+        bool blackFirst = false;
+        const int block = choose(clues, blackFirst);
+        if (block < 0) {
+            return 1;
+        }
+        const bool order[2] = {blackFirst, !blackFirst};
+        bool completes[2] = {false, false};
+        for (int side = 0; side < 2; ++side) {
+            const int found = countBranch(clues, block, order[side], 1);
+            if (found == kAborted) {
+                return kAborted;
+            }
+            completes[side] = found > 0;
+            if (completes[side] && cap == 1) {
+                return 1;
+            }
+        }
+        if (completes[0] && completes[1]) {
+            return 2;
+        }
+        if (!completes[0] && !completes[1]) {
+            return 0;
+        }
+        return countBranch(clues, block, completes[0] ? order[0] : order[1], cap);
+    }
+
+    int countBranch(const std::vector<int>& clues, int block, bool black, int cap) {
+        if (!spend()) {
+            return kAborted;
+        }
+        const std::size_t before = deducer_.mark();
+        const std::size_t outer = branchMark_;
+        branchMark_ = before;
+        const int found =
+            deducer_.assign(block, black) && deducer_.propagate() ? count(clues, cap) : 0;
+        branchMark_ = outer;
+        deducer_.undo(before);
+        return found;
+    }
+
+    // 1 when every group was settled (decisions kept), 0 when one has no solution.
+    int settle(const std::vector<int>& clues) {
+        for (const std::vector<int>& group : split(clues)) {
+            const int settled = settleGroup(group);
+            if (settled != 1) {
+                return settled;
+            }
+        }
+        return 1;
+    }
+
+    int settleGroup(const std::vector<int>& clues) {
+        const std::size_t start = deducer_.mark();
+        const Probe probed = probe(clues);
+        if (probed != Probe::kNothing) {
+            const int settled = probed == Probe::kAborted         ? kAborted
+                                : probed == Probe::kContradiction ? 0
+                                                                  : settle(clues);
+            if (settled != 1) {
+                deducer_.undo(start);
+            }
+            return settled;
+        }
+        bool blackFirst = false;
+        const int block = choose(clues, blackFirst);
+        if (block < 0) {
+            return 1;
+        }
+        for (const bool black : {blackFirst, !blackFirst}) {
+            if (!spend()) {
+                return kAborted;
+            }
+            const std::size_t before = deducer_.mark();
+            const std::size_t outer = branchMark_;
+            branchMark_ = before;
+            const int settled =
+                deducer_.assign(block, black) && deducer_.propagate() ? settle(clues) : 0;
+            branchMark_ = outer;
+            if (settled != 0) {
+                return settled;
+            }
+            deducer_.undo(before);
+        }
+        return 0;
+    }
+
+    enum class Probe { kNothing, kForced, kContradiction, kAborted };
+
+    // Failed-literal probing: every open block is tried both ways with rules 1 and 2; a side
+    // that fails forces the other. Costly per node, but it spares the search the long walks
+    // below a wrong early choice that plain branching takes on large boards.
+    Probe probe(const std::vector<int>& clues) {
+        if (!probing_) {
+            return Probe::kNothing;
+        }
+        // Only blocks near what changed since the last branch can have a new failing side.
+        ++stamp_;
+        const int width = deducer_.width();
+        for (std::size_t at = probeAll_ ? 0 : branchMark_; at < deducer_.mark(); ++at) {
+            const int block = deducer_.trailAt(at);
+            const int row = block / width;
+            const int col = block % width;
+            for (int r = std::max(0, row - kReach);
+                 r <= std::min(deducer_.height() - 1, row + kReach); ++r) {
+                for (int c = std::max(0, col - kReach); c <= std::min(width - 1, col + kReach);
+                     ++c) {
+                    near_[r * width + c] = stamp_;
+                }
+            }
+        }
+        const bool all = probeAll_;
+        probeAll_ = false;
+        probeBlocks_.clear();
+        for (const int clue : clues) {
+            if (deducer_.active(clue)) {
+                deducer_.blocksOf(clue, deducer_.unknownMask(clue), scratch_);
+                for (const int block : scratch_) {
+                    if (all || near_[block] == stamp_) {
+                        probeBlocks_.push_back(block);
+                    }
+                }
+            }
+        }
+        Probe result = Probe::kNothing;
+        probeChoice_ = -1;
+        long long bestScore = -1;
+        for (const int block : probeBlocks_) {
+            if (deducer_.state(block) != Deducer::kUnknown) {
+                continue;  // decided by an earlier probe, or listed twice
+            }
+            long long reach[2] = {0, 0};
+            for (const bool black : {true, false}) {
+                if (!spend()) {
+                    return Probe::kAborted;
+                }
+                const std::size_t before = deducer_.mark();
+                const bool holds = deducer_.assign(block, black) && deducer_.propagate();
+                reach[black ? 1 : 0] = static_cast<long long>(deducer_.mark() - before);
+                deducer_.undo(before);
+                if (holds && !black) {
+                    // Both sides hold: branch where both decide the most (look-ahead).
+                    const long long score = reach[0] * reach[1] * 64 + reach[0] + reach[1];
+                    if (score > bestScore) {
+                        bestScore = score;
+                        probeChoice_ = block;
+                    }
+                }
+                if (!holds) {
+                    result = Probe::kForced;
+                    if (!deducer_.assign(block, !black) || !deducer_.propagate()) {
+                        return Probe::kContradiction;
+                    }
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+
+    std::vector<std::vector<int>> split(const std::vector<int>& clues) {
+        std::vector<int> open;
+        for (const int clue : clues) {
+            if (deducer_.active(clue)) {
+                open.push_back(clue);
+                parent_[clue] = clue;
+            }
+        }
+        for (const int clue : open) {
+            // A clue sharing an undecided block is open, so it is in `open` too.
+            deducer_.forEachLinked(clue, [&](int other) {
+                const int a = findRoot(parent_, clue);
+                const int b = findRoot(parent_, other);
+                if (a != b) {
+                    parent_[std::max(a, b)] = std::min(a, b);
+                }
+            });
+        }
+        std::vector<std::vector<int>> groups;
+        for (const int clue : open) {
+            const int root = findRoot(parent_, clue);
+            if (slot_[root] < 0) {
+                slot_[root] = static_cast<int>(groups.size());
+                groups.emplace_back();
+            }
+            groups[slot_[root]].push_back(clue);
+        }
+        for (const int clue : open) {
+            slot_[clue] = -1;
+        }
+        return groups;
+    }
+
+    // The look-ahead's choice after a probe (the block both of whose trials decided the most),
+    // else the heuristic one.
+    int choose(const std::vector<int>& clues, bool& blackFirst) {
+        if (probing_ && lookAhead_ && probeChoice_ >= 0) {
+            blackFirst = random_.below(2) == 1;
+            return probeChoice_;
+        }
+        return branchBlock(clues, blackFirst);
+    }
+
+    // The block to branch on, -1 when no clue is open: of the most constrained open clue's
+    // blocks (ties broken at random), the one touching the most open clues.
+    int branchBlock(const std::vector<int>& clues, bool& blackFirst) {
+        blackFirst = random_.below(2) == 1;
+        return constrainedBlock(clues);
+    }
+
+    int constrainedBlock(const std::vector<int>& clues) {
+        int best = -1;
+        int bestWays = 0;
+        int bestOpen = 0;
+        std::uint64_t bestKey = 0;
+        for (const int clue : clues) {
+            if (!deducer_.active(clue)) {
+                continue;
+            }
+            const int open = deducer_.openCount(clue);
+            const int count = ways(open, deducer_.remaining(clue));
+            if (best >= 0 && (count > bestWays || (count == bestWays && open > bestOpen))) {
+                continue;
+            }
+            const std::uint64_t key = random_.next();
+            if (best < 0 || count < bestWays || open < bestOpen || key < bestKey) {
+                best = clue;
+                bestWays = count;
+                bestOpen = open;
+                bestKey = key;
+            }
+        }
+        if (best < 0) {
+            return -1;
+        }
+        deducer_.blocksOf(best, deducer_.unknownMask(best), scratch_);
+        int block = scratch_.front();
+        int links = -1;
+        for (const int candidate : scratch_) {
+            int count = 0;
+            for (const int clue : deducer_.coveringClues(candidate)) {
+                count += deducer_.active(clue) ? 1 : 0;
+            }
+            if (count > links) {
+                links = count;
+                block = candidate;
+            }
+        }
+        return block;
+    }
+
+    Deducer& deducer_;
+    Random random_;
+    long long budget_ = 0;
+    bool probing_ = true;
+    bool lookAhead_ = true;
+    int probeChoice_ = -1;            // set by probe() when it forced nothing
+    static constexpr int kReach = 3;  // rows and columns around a change that probing revisits
+    bool probeAll_ = true;            // the first probe of an attempt tries every block
+    std::size_t branchMark_ = 0;      // the trail when the current branch was taken
+    std::vector<unsigned> near_;      // stamp_ where a block is near a change
+    unsigned stamp_ = 0;
+    std::vector<int> parent_;
+    std::vector<int> slot_;  // group of a root clue while splitting, else -1
+    std::vector<int> scratch_;
+    std::vector<int> probeBlocks_;
+};
+
+// Two undecided blocks covered by exactly the same clues can trade colours without any clue
+// noticing. Given one solution, such a pair of unlike blocks proves a second one at once,
+// which spares the search a long proof on boards with many solutions.
+bool hasSwap(const Deducer& deducer, const std::vector<int>& blocks) {
+    const int width = deducer.width();
+    for (const int a : blocks) {
+        const std::span<const int> clues = deducer.coveringClues(a);
+        const int row = a / width;
+        const int col = a % width;
+        for (int r = row; r <= std::min(deducer.height() - 1, row + 2); ++r) {
+            for (int c = std::max(0, col - 2); c <= std::min(width - 1, col + 2); ++c) {
+                const int b = r * width + c;
+                if (b <= a || deducer.state(b) == Deducer::kUnknown ||
+                    deducer.state(a) == deducer.state(b)) {
+                    continue;
+                }
+                const std::span<const int> other = deducer.coveringClues(b);
+                if (std::equal(clues.begin(), clues.end(), other.begin(), other.end()) &&
+                    std::binary_search(blocks.begin(), blocks.end(), b)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+SolveResult solve(int width, int height, std::span<const int> clues) {
+    SolveResult result;
+    if (width < 1 || height < 1 || clues.size() != static_cast<std::size_t>(width) * height) {
+        return result;
+    }
+    Deducer deducer(width, height, clues);
+    int grade = 0;
+    if (!deducer.deduce(kGradeWhatIf, grade)) {
+        result.status = SolveStatus::kNone;
+        return result;
+    }
+    std::vector<bool> solution(clues.size());
+    if (deducer.solved()) {
+        for (int block = 0; block < deducer.blockCount(); ++block) {
+            solution[block] = deducer.state(block) == 1;
+        }
+    } else {
+        // A block no clue covers is free, but the clues may still have no solution at all.
+        bool freeBlock = false;
+        for (int block = 0; block < deducer.blockCount(); ++block) {
+            freeBlock = freeBlock || (deducer.state(block) == Deducer::kUnknown &&
+                                      deducer.coveringClues(block).empty());
+        }
+        std::vector<int> open;
+        for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+            if (deducer.active(clue)) {
+                open.push_back(clue);
+            }
+        }
+        Search search(deducer);
+        if (!freeBlock) {
+            std::vector<int> undecided;
+            for (int block = 0; block < deducer.blockCount(); ++block) {
+                if (deducer.state(block) == Deducer::kUnknown) {
+                    undecided.push_back(block);
+                }
+            }
+            const std::size_t before = deducer.mark();
+            if (!search.settleAll(open)) {
+                result.status = SolveStatus::kNone;
+                return result;
+            }
+            if (hasSwap(deducer, undecided)) {
+                result.status = SolveStatus::kMultiple;
+                return result;
+            }
+            deducer.undo(before);
+        }
+        const int count = search.countAll(open, freeBlock ? 1 : 2);
+        if (count == 0) {
+            result.status = SolveStatus::kNone;
+            return result;
+        }
+        if (count > 1 || freeBlock) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        // The count undid its decisions; find the one solution again and keep it.
+        search.settleAll(open);
+        for (int block = 0; block < deducer.blockCount(); ++block) {
+            solution[block] = deducer.state(block) == 1;
+        }
+        grade = kGradeSearch;
+    }
+    result.status = SolveStatus::kUnique;
+    result.solution = std::move(solution);
+    result.grade = grade;
+    return result;
+}
+
+SolveResult solve(const puzzle::Level& level) {
+    return solve(level.width, level.height, level.clues);
+}
+
+}  // namespace vantorelle::levelgen
