@@ -1,0 +1,262 @@
+#pragma once
+
+// GameScene: the screen on which one level is played. Its sources, one concern each:
+//   - GameSceneLayout.cpp: creation (header, control bar, board, scroll view), the timer, pause,
+//     lifecycle, background and back key
+//   - GameSceneZoom.cpp: keeping the board in the view, what must not scale with the zoom
+//   - GameSceneMoves.cpp: blockChange, undo / redo, the completion sequence
+//   - GameSceneInput.cpp: the cursor's touches (tap, hold to paint, drag), the input mode
+//   - GameSceneAssists.cpp: check, hint and seek-help, the rewarded-video listener
+//   - GameSceneSave.cpp: the in-progress save and its restore
+//   - GameSceneCourse.cpp: what the first levels do when the scene has entered
+//
+// Block states live in `states_` (0 blank, 1 black, 2 white); each block's grid sprite carries
+// the same value as its tag for code that reads the node tree.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/nodes/Scene.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/ScrollViewDelegate.h"
+#include "game/bridge/VideoAdsDelegate.h"
+#include "game/puzzle/SaveText.h"
+
+namespace engine {
+class ControlButton;
+class Event;
+class EventListenerTouchOneByOne;
+class Label;
+class LabelAtlas;
+class Layer;
+class Node;
+class Scale9Sprite;
+class ScrollView;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+namespace vantorelle {
+
+class PopupLayer;
+
+class GameScene : public engine::Scene, public engine::ScrollViewDelegate, public VideoAdsDelegate {
+public:
+    struct Block {
+        int index = 0;
+        int row = 0;  // 0 = top row
+        int col = 0;
+        engine::Sprite* sprite = nullptr;     // the grid sprite; its tag is the state
+        engine::LabelAtlas* label = nullptr;  // the clue digits; null without a clue
+    };
+    using Record = puzzle::MoveRecord;
+    using Move = std::vector<Record>;
+
+    // Board geometry, in board units.
+    static constexpr float kBlockSize = 120;
+    static constexpr float kCursorSingle = 124;
+    static constexpr float kCursorArea = 364;
+    static constexpr const char* kHoldKey = "TouchHoldMark";
+    static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    // Video request types.
+    static constexpr std::int32_t kVideoHint = 1;
+    static constexpr std::int32_t kVideoCheck = 2;
+    // Node names, for the code and tests that look for the parts.
+    static constexpr const char* kPauseButtonName = "GamePauseButton";
+    static constexpr const char* kSeekHelpButtonName = "SeekHelp";
+    static constexpr const char* kCheckButtonName = "Check";
+    static constexpr const char* kHintButtonName = "Hint";
+
+    // The popups this scene opens come from the popup library, which itself builds on this
+    // scene; the application connects them here. Each factory gets the scene and returns a
+    // popup that the scene adds to itself. Without a pause factory the pause button opens a
+    // plain closable "Pause" popup; without a level-complete factory the completion sequence
+    // ends after its zoom animation.
+    using PopupFactory = std::function<PopupLayer*(GameScene&)>;
+    static void setPausePopupFactory(PopupFactory factory);
+    static void setLevelCompletePopupFactory(PopupFactory factory);
+
+    // The scene for `levelIndex` (counted from 0), built and restored from its save; null when
+    // the engine's scene cannot be set up. An invalid level still gives a scene, without board.
+    static GameScene* create(int levelIndex);
+    using engine::Scene::init;
+    bool init(int levelIndex);
+
+    // --- scroll view delegate (GameSceneZoom.cpp) ---------------------------------------------
+    void onScrolled(engine::ScrollView* view) override;
+    void onZoomed(engine::ScrollView* view) override;
+
+    // --- rewarded-video listener (GameSceneAssists.cpp) ---------------------------------------
+    void onCompleted(std::int32_t result, std::int32_t type) override;
+    void onReady() override;
+
+    // --- buttons ------------------------------------------------------------------------------
+    void pauseBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void undoBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void doBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void switchBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void seekHelpBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void checkBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+    void hintBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType event);
+
+    // --- operations ---------------------------------------------------------------------------
+    // Sets every listed block to `state`, recolours it and the clues around it; with `record`
+    // the change is one undoable move with its sound. Runs the solved test in any case.
+    // Indices outside the board are skipped.
+    void blockChange(std::vector<int> blocks, int state, bool record);
+    // Paints red every clue whose square holds a wrong decision.
+    void errorCheck();
+    // Decides the selected block as the solution says, as a recorded move.
+    void hint();
+    // Writes the in-progress save (not for level 0 or a completed level).
+    void save();
+
+    // --- lifecycle ----------------------------------------------------------------------------
+    void onEnterTransitionFinished() override;
+    void onExitTransitionStarted() override;
+    // The timer step: the elapsed time and its label.
+    void update(float dt) override;
+
+    // --- state, for the popups, the courses and tests -------------------------------------------
+    int getLevelIndex() const { return levelIndex_; }
+    float getElapsed() const { return elapsed_; }
+    int getChecksUsed() const { return checksUsed_; }
+    int getHintsUsed() const { return hintsUsed_; }
+    bool isCompleted() const { return completed_; }
+    // The pause popup's retry sets it, so the leaving scene writes no save.
+    void setCompleted(bool completed) { completed_ = completed; }
+    int getBoardWidth() const { return width_; }
+    int getBoardHeight() const { return height_; }
+    const std::vector<bool>& getSolution() const { return solution_; }
+    const std::vector<std::vector<int>>& getNeighbours() const { return neighbours_; }
+    const std::vector<Block>& getBlocks() const { return blocks_; }
+    // 0 blank, 1 black, 2 white; -1 for an index outside the board.
+    int getBlockState(int block) const;
+    int getSelected() const { return selected_; }
+    void setSelected(int block) { selected_ = block; }
+    const std::vector<Move>& getHistory() const { return history_; }
+    int getHistoryPosition() const { return historyPosition_; }
+    // 0 single block, 1 area (the cursor's tag).
+    int getInputMode() const;
+    bool isTimeRunning() const { return isUpdateScheduled(); }
+
+    engine::Layer* getBoard() const { return board_; }
+    engine::Node* getContainer() const { return container_; }
+    engine::ScrollView* getScrollView() const { return scrollView_; }
+    engine::Scale9Sprite* getCursor() const { return cursor_; }
+    engine::Sprite* getCursorLineH() const { return cursorLineH_; }
+    engine::Sprite* getCursorLineV() const { return cursorLineV_; }
+    engine::Scale9Sprite* getBoardBox() const { return boardBox_; }
+    const std::vector<engine::Sprite*>& getHorizontalLines() const { return horizontalLines_; }
+    const std::vector<engine::Sprite*>& getVerticalLines() const { return verticalLines_; }
+    engine::ControlButton* getPauseButton() const { return pauseButton_; }
+    engine::ControlButton* getUndoButton() const { return undoButton_; }
+    engine::ControlButton* getRedoButton() const { return redoButton_; }
+    engine::ControlButton* getModeButton() const { return modeButton_; }
+    engine::Label* getTimeLabel() const { return timeLabel_; }
+    engine::Node* getControlBar() const { return controlBar_; }
+    engine::EventListenerTouchOneByOne* getBoardListener() const { return boardListener_; }
+
+    // The board point's block by the drag rule (a point on a line belongs to the block left of
+    // it or below it; points left of or below the board count as on its edge); -1 past the
+    // right or top edge.
+    int blockAt(const engine::Vec2& boardPoint) const;
+    // The centre of a block in board coordinates.
+    engine::Vec2 blockPosition(int block) const;
+    bool isOnBoard(int block) const { return block >= 0 && block < width_ * height_; }
+
+    // Starts the per-frame timer.
+    void startTime();
+    // Pre-solves the first levels' listed blocks (no history entry).
+    void presolve();
+
+    // For create(); a scene is built by init.
+    GameScene() = default;
+
+private:
+    // Layout (GameSceneLayout.cpp).
+    static std::string timeText(float elapsed);
+    void buildHeader(float topInset, float& headerHeight);
+    void buildControlBar(float barTop, float barScale);
+    bool buildBoard(const std::string& levelText);
+    void buildScrollView(float bottomReserve);
+    void listenForBackgroundAndKeys();
+
+    // Zoom (GameSceneZoom.cpp).
+    void layoutForZoom(float zoom);
+    // The cursor's size for the mode and zoom, and its cross.
+    void layoutCursor(float zoom);
+    float pixelRatio() const;
+
+    // Moves (GameSceneMoves.cpp).
+    void setBlockState(int block, int state);
+    void recolourClue(int block);
+    bool isSolvedNow() const;
+    void runCompletionSequence();
+    // Where the level-complete popup opens once the zoom animation has finished.
+    void openLevelCompletePopup();
+    void updateUndoRedoButtons();
+
+    // Input (GameSceneInput.cpp).
+    void listenOnCursor();
+    bool onBoardTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onBoardTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onBoardTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onBoardTouchCancelled(engine::Touch* touch, engine::Event* event);
+    void onHold();
+    void tapSelected();
+    engine::Vec2 clampToBoard(const engine::Vec2& boardPoint) const;
+
+    // Save (GameSceneSave.cpp).
+    void restore();
+
+    // Courses of the first two levels (GameSceneCourse.cpp).
+    void runEnteringScript();
+    void startLevelOneCourse();
+    void startLevelTwoCourse();
+
+    int levelIndex_ = 0;
+    float elapsed_ = 0;
+    int checksUsed_ = 0;
+    int hintsUsed_ = 0;
+    bool completed_ = false;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<bool> solution_;
+    std::vector<std::vector<int>> neighbours_;
+    std::vector<int> clues_;
+    std::vector<int> states_;
+    std::vector<Block> blocks_;
+
+    // Nodes, owned by the tree.
+    std::vector<engine::Sprite*> horizontalLines_;
+    std::vector<engine::Sprite*> verticalLines_;
+    engine::Scale9Sprite* boardBox_ = nullptr;
+    engine::Scale9Sprite* cursor_ = nullptr;
+    engine::Sprite* cursorLineH_ = nullptr;
+    engine::Sprite* cursorLineV_ = nullptr;
+    engine::ControlButton* pauseButton_ = nullptr;
+    engine::ControlButton* undoButton_ = nullptr;
+    engine::ControlButton* redoButton_ = nullptr;
+    engine::ControlButton* modeButton_ = nullptr;
+    engine::Label* timeLabel_ = nullptr;
+    engine::Node* controlBar_ = nullptr;
+    engine::ScrollView* scrollView_ = nullptr;
+    engine::Layer* board_ = nullptr;
+    engine::Node* container_ = nullptr;
+    // Owned by the event dispatcher, bound to the cursor.
+    engine::EventListenerTouchOneByOne* boardListener_ = nullptr;
+
+    bool moved_ = false;
+    int paintState_ = -1;
+    int selected_ = -1;
+    std::vector<Move> history_;
+    int historyPosition_ = 0;
+    engine::Vec2 lastTouch_;
+};
+
+}  // namespace vantorelle

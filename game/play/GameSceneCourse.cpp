@@ -1,0 +1,51 @@
+// What the first levels do once the scene has entered: the guided courses of levels 1 and 2,
+// the partly solved levels 3 to 6, and the timer.
+
+#include "game/play/GameScene.h"
+#include "game/puzzle/PresolvedBlocks.h"
+#include "game/puzzle/Rules.h"
+
+namespace vantorelle {
+
+void GameScene::runEnteringScript() {
+    switch (levelIndex_) {
+        case 0:
+            startLevelOneCourse();
+            break;
+        case 1:
+            startLevelTwoCourse();
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            presolve();
+            startTime();
+            break;
+        default:
+            startTime();
+            break;
+    }
+}
+
+void GameScene::presolve() {
+    for (const int block : puzzle::presolvedBlocks(levelIndex_, width_ * height_)) {
+        blockChange({block}, puzzle::solutionState(solution_[static_cast<std::size_t>(block)]),
+                    false);
+    }
+}
+
+// The course overlays (showCourseMsg, showDragMsg) start from these two; each course
+// pre-solves its blocks and starts the time at one of its own steps. Until the overlays exist
+// both levels open with their blocks pre-solved and the time running.
+void GameScene::startLevelOneCourse() {
+    presolve();
+    startTime();
+}
+
+void GameScene::startLevelTwoCourse() {
+    presolve();
+    startTime();
+}
+
+}  // namespace vantorelle

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "tests/game/play/PlayFixture.h"
+#include "tests/support/Screenshots.h"
+
+namespace play_test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const engine::Image& image, const engine::Vec2& design) {
+    // The frame is 768 x 1366 pixels at scale 1; image rows run from the top.
+    const int x = static_cast<int>(design.x);
+    const int y = image.getHeight() - 1 - static_cast<int>(design.y);
+    const std::size_t at = (static_cast<std::size_t>(y) * image.getWidth() + x) * 4;
+    const auto& p = image.getPixels();
+    return {p[at], p[at + 1], p[at + 2]};
+}
+
+void expectNear(const Rgb& actual, const Rgb& expected) {
+    EXPECT_NEAR(actual.r, expected.r, 12);
+    EXPECT_NEAR(actual.g, expected.g, 12);
+    EXPECT_NEAR(actual.b, expected.b, 12);
+}
+
+// Drawn through the GLES renderer offscreen: the header, the background and the fill colour
+// of a decided block as the player sees them.
+TEST_F(PlayTest, DrawsHeaderBackgroundAndDecidedBlocks) {
+    engine::test::OffscreenView view(*driver_);
+    if (!view.isAvailable()) {
+        GTEST_SKIP() << "no offscreen GL context: " << view.getError();
+    }
+    open(kPlainLevel);
+    // A black and a white block without clues, away from the cursor.
+    std::vector<int> plain;
+    for (const auto& block : scene_->getBlocks()) {
+        if (!block.label && block.index != scene_->getSelected()) {
+            plain.push_back(block.index);
+        }
+    }
+    ASSERT_GE(plain.size(), 2u);
+    const int black = plain[0];
+    const int white = plain[1];
+    scene_->blockChange({black}, 1, false);
+    scene_->blockChange({white}, 2, false);
+    const engine::Image image = view.capture();
+    ASSERT_FALSE(image.isEmpty());
+    expectNear(pixel(image, {300, 1366 - 20}), {46, 46, 46});  // header
+    expectNear(pixel(image, {5, 50}), {216, 216, 216});        // background below the board
+    // Off the block's centre, clear of the grid lines.
+    const engine::Vec2 offset(20, 20);
+    expectNear(pixel(image, worldOfBlock(black) + offset), {0, 0, 0});
+    expectNear(pixel(image, worldOfBlock(white) + offset), {188, 188, 188});
+}
+
+}  // namespace
+}  // namespace play_test
