@@ -1,0 +1,247 @@
+// vantorelle: the desktop host. Opens the window (or runs offscreen), answers the game's host
+// calls (host/desktop/services), and runs the game library with the resources and data
+// folder it is given; optionally plays an input script against it. See --help.
+
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "engine/platform/Application.h"
+#include "game/common/CommonUtils.h"
+#include "game/vantorelle/Vantorelle.h"
+#include "host/desktop/DesktopOptions.h"
+#include "host/desktop/FrameTap.h"
+#include "host/desktop/Script.h"
+#include "host/desktop/ScriptPlayer.h"
+#include "host/desktop/services/DesktopHostServices.h"
+
+namespace {
+
+using namespace vantorelle::desktop;
+namespace fs = std::filesystem;
+
+constexpr float kWindowHeight = 960;
+constexpr float kOffscreenScale = 0.5f;
+
+bool hasResources(const fs::path& root) {
+    std::error_code error;
+    return fs::exists(root / "hd" / "texture.plist", error) ||
+           fs::exists(root / "fhd" / "texture.plist", error);
+}
+
+// The asset build's res/ beside this program or in a folder above it (the build tree).
+std::optional<fs::path> findResources() {
+    std::error_code error;
+    fs::path dir = fs::read_symlink("/proc/self/exe", error).parent_path();
+    for (int up = 0; up < 6 && !dir.empty(); ++up) {
+        if (hasResources(dir / "res")) {
+            return dir / "res";
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+        dir = dir.parent_path();
+    }
+    return std::nullopt;
+}
+
+// Seconds since boot at which this process started, from /proc; nullopt when unknown.
+std::optional<double> processStartSinceBoot() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    // Field 22 (start time) is the 20th after the closing parenthesis of the name (field 2).
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 19 && fields >> field; ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks)) {
+        return std::nullopt;
+    }
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    return perSecond > 0 ? std::optional(double(ticks) / double(perSecond)) : std::nullopt;
+}
+
+double secondsSinceBoot() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// When the first scene's first frame has been drawn: after process start (to /proc's 10 ms)
+// and after main.
+class StartupClock {
+public:
+    StartupClock() : processStart_(processStartSinceBoot()), mainStart_(Clock::now()) {}
+
+    void firstSceneStarted() { started_ = true; }
+    void frameDrawn(bool print) {
+        if (!started_ || reported_) {
+            return;
+        }
+        reported_ = true;
+        if (!print) {
+            return;
+        }
+        const double sinceMain =
+            std::chrono::duration<double, std::milli>(Clock::now() - mainStart_).count();
+        if (processStart_) {
+            std::printf(
+                "startup: first scene drawn %.0f ms after process start (%.1f ms after "
+                "main)\n",
+                (secondsSinceBoot() - *processStart_) * 1000, sinceMain);
+        } else {
+            std::printf("startup: first scene drawn %.1f ms after main\n", sinceMain);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::optional<double> processStart_;
+    Clock::time_point mainStart_;
+    bool started_ = false;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartupClock startup;
+    const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "vantorelle";
+    std::string error;
+    const std::optional<DesktopOptions> parsed = parseOptions(argc, argv, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return 2;
+    }
+    const DesktopOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(usage(program).c_str(), stdout);
+        return 0;
+    }
+
+    // Without a display SDL may still "open" a window nobody sees, and the run never ends.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!options.offscreen && !(x11 && *x11) && !(wayland && *wayland)) {
+        std::fprintf(stderr,
+                     "%s: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with "
+                     "--offscreen (see --help)\n",
+                     program.c_str());
+        return 1;
+    }
+
+    std::optional<fs::path> resources =
+        options.resourceRoot.empty() ? findResources() : std::optional(options.resourceRoot);
+    if (!resources || !hasResources(*resources)) {
+        std::fprintf(stderr,
+                     "%s: no game resources %s%s (build the `resources` target, or give --res "
+                     "DIR)\n",
+                     program.c_str(), resources ? "in " : "found near the program",
+                     resources ? resources->c_str() : "");
+        return 1;
+    }
+    const fs::path data =
+        options.dataDirectory.empty() ? defaultDataDirectory() : options.dataDirectory;
+    if (data.empty()) {
+        std::fprintf(stderr, "%s: no data folder: set $XDG_DATA_HOME or $HOME, or give --data\n",
+                     program.c_str());
+        return 1;
+    }
+    std::optional<std::vector<ScriptStep>> steps;
+    if (!options.script.empty()) {
+        steps = loadScript(options.script.string(), &error);
+        if (!steps) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    vantorelle::HostConfig config;
+    config.resourceRoot = fs::absolute(*resources).lexically_normal().string();
+    config.writableDirectory = fs::absolute(data).string();
+    config.serverUrl = options.serverUrl;
+    if (options.language == "zh") {
+        config.language = engine::Language::Chinese;
+    } else if (options.language == "en") {
+        config.language = engine::Language::Other;
+    }
+    engine::WindowOptions& window = config.run.window;
+    window.frameSize = options.frame;
+    window.offscreen = options.offscreen;
+    window.windowScale = options.windowScale > 0 ? options.windowScale
+                         : options.offscreen     ? kOffscreenScale
+                                                 : kWindowHeight / options.frame.height;
+    config.run.maxFrames = options.maxFrames;
+    if (options.offscreen && !steps && options.maxFrames == 0) {
+        config.run.maxFrames = kOffscreenFrames;
+    }
+    // With a script the player takes it, of the frame the script ends on.
+    config.run.screenshotPath = steps ? std::string() : options.screenshot;
+
+    DesktopHostOptions hostOptions;
+    hostOptions.dataDirectory = config.writableDirectory;
+    hostOptions.frameSize = options.frame;
+    hostOptions.videos.enabled = !options.noVideos;
+    std::unique_ptr<DesktopHostServices> services =
+        registerDesktopHostServices(std::move(hostOptions));
+    // The level map's back key: the run ends as when the window is closed.
+    services->setExitHandler([] {
+        if (engine::Application* app = engine::Application::getInstance()) {
+            app->quit();
+        }
+    });
+
+    // The phone host's own screens, stood in for by toasts over the game: what a share or the
+    // store page did, and the countdown of a simulated rewarded video.
+    services->setNoticeHandler(
+        [](const std::string& message) { vantorelle::CommonUtils::showMsg(message, 2.5f); });
+    services->setVideoProgressHandler([shown = -1](double remaining, double) mutable {
+        const int seconds = static_cast<int>(std::ceil(remaining));
+        if (seconds > 0 && seconds != shown) {
+            vantorelle::CommonUtils::showMsg("Rewarded video: " + std::to_string(seconds) + " s",
+                                             1.2f);
+        }
+        shown = seconds;
+    });
+
+    FrameTap tap;
+    tap.attach();
+    tap.addAfterFrame([&startup, &options] { startup.frameDrawn(options.printStartup); });
+    config.onFirstScene = [&startup] { startup.firstSceneStarted(); };
+    std::unique_ptr<ScriptPlayer> player;
+    if (steps) {
+        ScriptPlayer::Options playerOptions;
+        playerOptions.screenshotDirectory = options.screenshotDirectory;
+        playerOptions.quitAtEnd = options.offscreen;
+        playerOptions.finalScreenshot = options.screenshot;
+        player = std::make_unique<ScriptPlayer>(std::move(*steps), playerOptions, tap);
+        player->start();
+    }
+
+    int code = vantorelle::run(config);
+    if (code == 0 && player && player->failed()) {
+        code = 1;
+    }
+    if (code == 0 && !steps && !options.screenshot.empty()) {
+        std::printf("screenshot: %s\n", options.screenshot.c_str());
+    }
+    player.reset();
+    services.reset();
+    return code;
+}
