@@ -43,6 +43,16 @@ std::string spacedFamily(const std::string& family) {
     return out;
 }
 
+// Phone system families that desktops lack, and the open face nearest in width and tone, tried
+// right after the named family so layouts come out close to the phone's.
+struct FamilySubstitute {
+    const char* family;
+    const char* substitute;
+};
+constexpr FamilySubstitute kSubstitutes[] = {
+    {"HelveticaNeue", "Lato"},
+};
+
 PangoFontDescription* describeFont(const std::string& fontName, float pixelSize) {
     std::string family = fontName;
     PangoWeight weight = PANGO_WEIGHT_NORMAL;
@@ -62,6 +72,11 @@ PangoFontDescription* describeFont(const std::string& fontName, float pixelSize)
         families = family;
         if (const std::string spaced = spacedFamily(family); spaced != family) {
             families += "," + spaced;
+        }
+        for (const FamilySubstitute& known : kSubstitutes) {
+            if (family == known.family) {
+                families += std::string(",") + known.substitute;
+            }
         }
         families += ",";
     }
