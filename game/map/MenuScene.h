@@ -6,7 +6,9 @@
 //   - MenuSceneBuild.cpp: the map from the page "level.bin" (markers, dots, decorations,
 //     background), all created hidden
 //   - MenuSceneCulling.cpp: the culling pass that shows what is near the window and gives
-//     listeners to visible tappable markers; the level tap; the avatar layer's rebuild
+//     listeners to visible tappable markers and avatar stacks; the level tap
+//   - MenuSceneAvatars.cpp: the avatar stacks of the player and the friends (rebuilt on
+//     "MenuRank"), fanned out by a tap and folded by the next touch
 
 #include <limits>
 #include <vector>
@@ -42,6 +44,12 @@ public:
     static constexpr const char* kLoadingName = "MapLoading";
     // The custom event after which the avatar stacks are rebuilt.
     static constexpr const char* kRankEvent = "MenuRank";
+    // While a stack is fanned out: the scene-wide layer whose next touch folds it back.
+    static constexpr const char* kAvatarCatcherName = "MapAvatarCatcher";
+    // A fanned stack is drawn above the other stacks.
+    static constexpr int kFannedStackZOrder = 9;
+    // How long a stack takes to fan out or fold back.
+    static constexpr float kFanSeconds = 1.0f / 6.0f;
     // The loading overlay of a level tap goes above everything.
     static constexpr int kLoadingZOrder = std::numeric_limits<int>::max();
 
@@ -89,10 +97,16 @@ private:
 
     // MenuSceneCulling.cpp
     void listenForDragEnds();
-    void rebuildAvatarStacks();
     void cull();
     void listenForLevelTaps(engine::Node* marker);
     void levelTapped(engine::Node* marker, engine::Touch* touch);
+
+    // MenuSceneAvatars.cpp
+    void rebuildAvatarStacks();
+    void listenForStackTaps(engine::Node* stack);
+    void stackTapped(engine::Node* stack, engine::Touch* touch);
+    void fanOut(engine::Node* stack);
+    void foldFannedStack();
 
     // Owned by the node tree.
     engine::Node* mapContainer_ = nullptr;
@@ -107,6 +121,8 @@ private:
     float mapHeight_ = 0;
     // A culling pass was skipped during a drag: the drag's end catches it up.
     bool cullingPending_ = false;
+    // The stack fanned out, in avatarLayer_, until the next touch folds it; null when none.
+    engine::Node* fannedStack_ = nullptr;
 };
 
 }  // namespace vantorelle

@@ -83,14 +83,14 @@ void MenuScene::cull() {
         }
     }
 
-    // The avatar stacks' own touch handlers come with the stacks.
     for (engine::Node* stack : avatarLayer_->getChildren()) {
         const bool inView = isInView(stack, bottom, top);
-        if (inView != stack->isVisible()) {
-            stack->setVisible(inView);
-            if (!inView) {
-                dispatcher().removeEventListenersForTarget(stack);
-            }
+        if (inView && !stack->isVisible()) {
+            stack->setVisible(true);
+            listenForStackTaps(stack);
+        } else if (!inView && stack->isVisible()) {
+            stack->setVisible(false);
+            dispatcher().removeEventListenersForTarget(stack);
         }
     }
 }
@@ -107,13 +107,6 @@ void MenuScene::listenForDragEnds() {
     touches->onTouchEnded = catchUp;
     touches->onTouchCancelled = catchUp;
     dispatcher().addEventListenerWithSceneGraphPriority(touches, this);
-}
-
-void MenuScene::rebuildAvatarStacks() {
-    avatarLayer_->removeAllChildren();
-    // The stacks of the player and the friends come with the online service's friends list;
-    // until then the layer stays empty.
-    onScrolled(mapScrollView_);
 }
 
 void MenuScene::listenForLevelTaps(engine::Node* marker) {

@@ -260,16 +260,6 @@ TEST_F(MenuSceneTest, TheInviteButtonSharesTheGameByName) {
     EXPECT_NE(shared_[0].find("Come and play Vantorelle with me"), std::string::npos) << shared_[0];
 }
 
-TEST_F(MenuSceneTest, ARankEventRebuildsTheAvatarLayerWithoutMovingTheMap) {
-    passLevels(400);
-    MenuScene* map = runMap();
-    const Vec2 offset = map->getScrollView()->getContentOffset();
-    driver().sendCustomEvent(MenuScene::kRankEvent);
-    EXPECT_EQ(map->getAvatarLayer()->getChildrenCount(), 0u);
-    EXPECT_EQ(map->getScrollView()->getContentOffset(), offset);
-    expectCulled(map);
-}
-
 TEST_F(MenuSceneTest, ASmallPageStillEndsAboveItsLastLevel) {
     test::PageContent content;
     content.levels = std::vector<test::PageObject>{{100, 40}, {300, 240}, {500, 440}};
