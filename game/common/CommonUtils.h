@@ -6,11 +6,16 @@
 //     formats
 //   - CommonUtilsDevice.cpp: device and sharing services through the host app, tall-screen
 //     margins
+//   - CommonUtilsAnimation.cpp: frame-sequence animations through the animation cache
 
 #include <functional>
 #include <string>
 
 #include "engine/core/Geometry.h"
+
+namespace engine {
+class Animate;
+}  // namespace engine
 
 namespace vantorelle {
 
@@ -98,6 +103,17 @@ public:
     // when tapped; the tap then goes on to what lies below. One toast at a time: a new one
     // replaces the one shown. Nothing happens while no scene runs.
     static void showMsg(const std::string& text, float seconds);
+
+    // --- frame-sequence animation (CommonUtilsAnimation.cpp) -------------------------------
+    // A new animate action over the frames "<prefix>_1.png" to "<prefix>_<count>.png", each
+    // shown `delay` seconds; with `pingPong` (and at least 3 frames) the frames count-1 down to
+    // 2 follow, so the sequence loops smoothly. The animation is built once and kept in the
+    // animation cache under "<prefix>_<count>_<delay>_<pingPong>" (written to `key` when
+    // given) until removeFSAnimate. Frames missing from the loaded sheets are left out; null,
+    // with nothing cached, when none of them is there.
+    static engine::Animate* createFSAnimate(const char* prefix, int count, float delay,
+                                            bool pingPong, std::string* key = nullptr);
+    static void removeFSAnimate(std::string key);
 };
 
 }  // namespace vantorelle

@@ -9,6 +9,8 @@
 //   - GameSceneAssists.cpp: check, hint and seek-help, the rewarded-video listener
 //   - GameSceneSave.cpp: the in-progress save and its restore
 //   - GameSceneCourse.cpp: what the first levels do when the scene has entered
+//   - GameSceneCourseOverlay.cpp, GameSceneCourseDrag.cpp: the course overlays
+//   - GameSceneCourseScript.cpp: the steps of the courses of levels 1 and 2
 //
 // Block states live in `states_` (0 blank, 1 black, 2 white); each block's grid sprite carries
 // the same value as its tag for code that reads the node tree.
@@ -26,6 +28,7 @@
 #include "game/puzzle/SaveText.h"
 
 namespace engine {
+class ActionInterval;
 class ControlButton;
 class Event;
 class EventListenerTouchOneByOne;
@@ -217,6 +220,61 @@ private:
     void runEnteringScript();
     void startLevelOneCourse();
     void startLevelTwoCourse();
+
+    // --- course (GameSceneCourse*.cpp) -------------------------------------------------------
+public:
+    // One course step: a full-screen overlay (z kCourseZOrder) that shades all but `highlight`
+    // (world coordinates; an empty one shades everything), shows `text` (already localized;
+    // empty: no bar) and waits for a tap: anywhere, or with `showFinger` inside the highlight,
+    // which a pressing finger points at; that tap then also acts on the game. The callback runs
+    // once, before the overlay goes; without one the overlay stays.
+    void showCourseMsg(const std::string& text, bool showFinger, const engine::Rect& highlight,
+                       std::function<void()> callback);
+    // One course step that waits for a gesture on the real board, demonstrated by a finger
+    // over the highlighted `blocks`: mode 1 drag the cursor from the first block to the last,
+    // 2 hold the first block, 3 paint all of them black in one drag. Any other mode never
+    // completes.
+    void showDragMsg(const std::string& text, const std::vector<std::int32_t>& blocks,
+                     std::int32_t mode, std::function<void()> callback);
+
+    static constexpr int kCourseZOrder = 999;
+    static constexpr const char* kCourseOverlayName = "CourseOverlay";
+    static constexpr const char* kCourseBarName = "CourseBar";
+    static constexpr const char* kCourseTextName = "CourseText";
+    static constexpr const char* kCourseFingerName = "CourseFinger";
+
+private:
+    // The pieces every overlay shares (GameSceneCourseOverlay.cpp). The overlay is added to
+    // the scene and stops every key release; the shade covers all but what `stencil` draws (all
+    // without one); the bar (null for empty text) is placed against `highlight`, below it when
+    // the highlight's centre is in the upper half unless `above`.
+    engine::Layer* openCourseOverlay();
+    static void addCourseShade(engine::Layer* overlay, engine::Node* stencil);
+    static engine::Node* addCourseBar(engine::Layer* overlay, const std::string& text,
+                                      const engine::Rect& highlight, bool above);
+    static void setCourseBarText(engine::Node* bar, const std::string& text,
+                                 const engine::Rect& highlight, bool above);
+    // Runs the step's callback, removes the overlay and hands `touch` on to the scene's own
+    // listeners as a new touch-began.
+    void finishCourseStep(engine::Layer* overlay, const std::function<void()>& callback,
+                          engine::Touch* handOn);
+    // Level 2's zoom lesson: an animated pinching hand; the taps also reach the controls.
+    void showFingerAnimationMsg(const std::string& text, const engine::Rect& highlight,
+                                std::function<void()> callback);
+    engine::Vec2 blockWorldPosition(int block) const;
+    // The pointing finger resting next to `point` (not yet moving), and its press there.
+    static engine::Sprite* addCourseFinger(engine::Layer* overlay, const engine::Vec2& point);
+    static engine::ActionInterval* coursePress();
+
+    // Highlights of the course script (GameSceneCourseScript.cpp), in world coordinates.
+    engine::Rect courseBoardSquare(float side, int block) const;
+    engine::Rect courseBlockSquare(int block) const;
+    static engine::Rect courseControlBounds(const engine::Node* control);
+    engine::Rect courseAreaSquare() const;
+    engine::Rect courseCursorRect() const;
+    float courseZoom() const;
+    void levelOneStep(int step);
+    void levelTwoStep(int step);
 
     int levelIndex_ = 0;
     float elapsed_ = 0;

@@ -1,5 +1,5 @@
-// What the first levels do once the scene has entered: the guided courses of levels 1 and 2,
-// the partly solved levels 3 to 6, and the timer.
+// What the first levels do once the scene has entered: the guided courses of levels 1 and 2
+// (their steps in GameSceneCourseScript.cpp), the partly solved levels 3 to 6, and the timer.
 
 #include "game/play/GameScene.h"
 #include "game/puzzle/PresolvedBlocks.h"
@@ -33,19 +33,6 @@ void GameScene::presolve() {
         blockChange({block}, puzzle::solutionState(solution_[static_cast<std::size_t>(block)]),
                     false);
     }
-}
-
-// The course overlays (showCourseMsg, showDragMsg) start from these two; each course
-// pre-solves its blocks and starts the time at one of its own steps. Until the overlays exist
-// both levels open with their blocks pre-solved and the time running.
-void GameScene::startLevelOneCourse() {
-    presolve();
-    startTime();
-}
-
-void GameScene::startLevelTwoCourse() {
-    presolve();
-    startTime();
 }
 
 }  // namespace vantorelle
