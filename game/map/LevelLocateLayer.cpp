@@ -12,7 +12,7 @@
 #include "engine/ui/TableViewCell.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
-#include "game/map/MapText.h"
+#include "game/common/LocalizedText.h"
 #include "game/map/MenuScene.h"
 #include "game/progress/LevelInfo.h"
 
@@ -82,7 +82,7 @@ engine::TableViewCell* LevelLocateLayer::cellAt(engine::TableView* table, std::s
     const int first = static_cast<int>(index) * kLevelsPerRow;
     const int end = first + kLevelsPerRow;
     const int passed = static_cast<int>(progress->getPassedNum());
-    std::string text = fillMapTemplate(
+    std::string text = formatLocalized(
         LocalLanguage::getInstance()->localizedString("LevelLocateFromTo"),
         {std::to_string(first + 1), std::to_string(std::min(end, progress->getMaxLevel()))});
     if (passed >= first && passed < end) {

@@ -20,7 +20,7 @@
 #include "game/map/FastPassLayer.h"
 #include "game/map/LevelLocateLayer.h"
 #include "game/map/MapHooks.h"
-#include "game/map/MapText.h"
+#include "game/common/LocalizedText.h"
 #include "game/progress/LevelInfo.h"
 
 namespace vantorelle {
@@ -202,7 +202,7 @@ void MenuScene::inviteBtnTouchUpInside(engine::Ref*, engine::Control::EventType)
     const engine::Vec2 position =
         inviteButton_->getParent()->convertToWorldSpace(inviteButton_->getPosition());
     LocalLanguage* language = LocalLanguage::getInstance();
-    const std::string text = fillMapTemplate(language->localizedString("GameShareWord"),
+    const std::string text = formatLocalized(language->localizedString("GameShareWord"),
                                              {language->localizedString("AppName")});
     CommonUtils::share(position, text, {}, true);
 }

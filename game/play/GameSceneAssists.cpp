@@ -14,7 +14,7 @@
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
 #include "game/play/PlaySound.h"
-#include "game/play/TextFormat.h"
+#include "game/common/LocalizedText.h"
 #include "game/puzzle/Rules.h"
 
 namespace vantorelle {

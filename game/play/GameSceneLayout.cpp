@@ -24,7 +24,7 @@
 #include "game/common/LocalLanguage.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
-#include "game/play/TextFormat.h"
+#include "game/common/LocalizedText.h"
 #include "game/puzzle/Level.h"
 #include "game/puzzle/Rules.h"
 #include "game/ui/PopupLayer.h"

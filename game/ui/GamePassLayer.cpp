@@ -11,7 +11,7 @@
 #include "game/bridge/AdUtils.h"
 #include "game/common/CommonUtils.h"
 #include "game/play/GameScene.h"
-#include "game/play/TextFormat.h"
+#include "game/common/LocalizedText.h"
 #include "game/progress/LevelInfo.h"
 #include "game/ui/GamePassLayerParts.h"
 #include "game/ui/GamePassLayerScenes.h"

@@ -8,7 +8,7 @@
 #include "engine/drawing/Label.h"
 #include "engine/ui/ControlButton.h"
 #include "game/common/CommonUtils.h"
-#include "game/play/TextFormat.h"
+#include "game/common/LocalizedText.h"
 #include "game/ui/GamePassLayerParts.h"
 #include "game/ui/HelpLayer.h"
 #include "game/ui/WbControlSwitch.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/play/DigitSet.h"
-#include "game/play/TextFormat.h"
 #include "game/puzzle/AreaFill.h"
 #include "game/puzzle/PresolvedBlocks.h"
 #include "game/puzzle/SaveText.h"
@@ -139,15 +138,6 @@ TEST(DigitSet, ThresholdsBelongToTheSmallerSet) {
         EXPECT_FLOAT_EQ(set.itemWidth * set.labelScale, 45);
         EXPECT_FLOAT_EQ(set.itemHeight * set.labelScale, 60);
     }
-}
-
-TEST(FormatLocalized, FillsConversionsInOrderAndNeverReadsMoreArguments) {
-    using vantorelle::formatLocalized;
-    EXPECT_EQ(formatLocalized("Level %d", {"7"}), "Level 7");
-    EXPECT_EQ(formatLocalized("%s, level %d?", {"App", "3"}), "App, level 3?");
-    EXPECT_EQ(formatLocalized("100%% %d", {"1"}), "100% 1");
-    EXPECT_EQ(formatLocalized("%s %s %n %d", {"a"}), "a   ");
-    EXPECT_EQ(formatLocalized("end %", {}), "end ");
 }
 
 }  // namespace

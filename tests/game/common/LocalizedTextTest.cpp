@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/map/MapText.h"
+#include "game/common/LocalizedText.h"
 
 namespace vantorelle {
 namespace {
 
-TEST(MapText, FillsConversionsInOrderAndNeverReadsPastTheArguments) {
+TEST(LocalizedText, FillsConversionsInOrderAndNeverReadsPastTheArguments) {
     struct Case {
         const char* format;
         const char* expected;
@@ -26,8 +26,12 @@ TEST(MapText, FillsConversionsInOrderAndNeverReadsPastTheArguments) {
         {"", ""},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(fillMapTemplate(c.format, {"1", "150"}), c.expected) << c.format;
+        EXPECT_EQ(formatLocalized(c.format, {"1", "150"}), c.expected) << c.format;
     }
+    // Fewer arguments than conversions, and none at all.
+    EXPECT_EQ(formatLocalized("%s, level %d?", {"App", "3"}), "App, level 3?");
+    EXPECT_EQ(formatLocalized("%s %s %n %d", {"a"}), "a   ");
+    EXPECT_EQ(formatLocalized("end %", {}), "end ");
 }
 
 }  // namespace

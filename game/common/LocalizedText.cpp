@@ -1,13 +1,12 @@
-#include "game/map/MapText.h"
+#include "game/common/LocalizedText.h"
 
 #include <string_view>
 
 namespace vantorelle {
 
-std::string fillMapTemplate(const std::string& format, std::initializer_list<std::string> args) {
-    constexpr std::string_view kModifiers = "-+ #0123456789.lhz";
+std::string formatLocalized(const std::string& format, std::initializer_list<std::string> args) {
+    constexpr std::string_view kFlags = "-+ #0123456789.lhz$";
     std::string out;
-    out.reserve(format.size());
     auto next = args.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
@@ -15,11 +14,11 @@ std::string fillMapTemplate(const std::string& format, std::initializer_list<std
             continue;
         }
         std::size_t j = i + 1;
-        while (j < format.size() && kModifiers.find(format[j]) != std::string_view::npos) {
+        while (j < format.size() && kFlags.find(format[j]) != std::string_view::npos) {
             ++j;
         }
         if (j >= format.size()) {
-            break;
+            break;  // a lone "%" at the end
         }
         if (format[j] == '%') {
             out += '%';
