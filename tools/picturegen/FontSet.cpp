@@ -72,10 +72,10 @@ const std::vector<FontSpec>& fontTable() {
     return table;
 }
 
-std::string locate(const FontSpec& spec, std::string* error) {
+std::string locate(const FontSpec& entry, std::string* error) {
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family));
-    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(spec.style));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.family));
+    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(entry.style));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -90,31 +90,31 @@ std::string locate(const FontSpec& spec, std::string* error) {
         if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
             FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch &&
             FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-            std::string(reinterpret_cast<char*>(family)) == spec.family &&
-            std::string(reinterpret_cast<char*>(style)) == spec.style) {
+            std::string(reinterpret_cast<char*>(family)) == entry.family &&
+            std::string(reinterpret_cast<char*>(style)) == entry.style) {
             file = reinterpret_cast<char*>(path);
         }
         FcPatternDestroy(match);
     }
     if (file.empty() && error != nullptr) {
-        *error = std::string("font not found: ") + spec.family + " " + spec.style;
+        *error = std::string("font not found: ") + entry.family + " " + entry.style;
     }
     return file;
 }
 
 // Code point -> name from a package's style sheet. Aliases share a code point: the shortest
 // name (then the first in byte order) wins, so the choice does not depend on file order.
-std::map<std::uint32_t, std::string> readNames(const FontSpec& spec, std::string* error) {
+std::map<std::uint32_t, std::string> readNames(const FontSpec& entry, std::string* error) {
     std::map<std::uint32_t, std::string> names;
-    std::ifstream in(spec.nameFile);
+    std::ifstream in(entry.nameFile);
     if (!in) {
         if (error != nullptr) {
-            *error = std::string("glyph name list not found: ") + spec.nameFile;
+            *error = std::string("glyph name list not found: ") + entry.nameFile;
         }
         return names;
     }
     const std::regex line =
-        spec.names == Names::MaterialScss
+        entry.names == Names::MaterialScss
             ? std::regex(R"re(^\s*"([a-z0-9_]+)":\s*([0-9a-fA-F]+),?)re")
             : std::regex(R"re(^\$fa-var-([a-z0-9-]+):\s*"\\([0-9a-fA-F]+)";)re");
     std::string text;
@@ -180,11 +180,11 @@ std::unique_ptr<FontSet> FontSet::open(std::string* error) {
         }
         return nullptr;
     }
-    for (const FontSpec& spec : fontTable()) {
+    for (const FontSpec& entry : fontTable()) {
         Font font;
-        font.id = spec.id;
-        font.minBoardSide = spec.minBoardSide;
-        font.file = locate(spec, error);
+        font.id = entry.id;
+        font.minBoardSide = entry.minBoardSide;
+        font.file = locate(entry, error);
         if (font.file.empty()) {
             return nullptr;
         }
@@ -198,8 +198,8 @@ std::unique_ptr<FontSet> FontSet::open(std::string* error) {
         set->fonts_.push_back(font);
 
         std::map<std::uint32_t, std::string> names;
-        if (spec.names == Names::Ranges) {
-            for (const CodeRange& range : spec.ranges) {
+        if (entry.names == Names::Ranges) {
+            for (const CodeRange& range : entry.ranges) {
                 for (std::uint32_t code = range.first; code <= range.last; ++code) {
                     const FT_UInt glyph = FT_Get_Char_Index(font.face, code);
                     if (glyph == 0) {
@@ -215,7 +215,7 @@ std::unique_ptr<FontSet> FontSet::open(std::string* error) {
                 }
             }
         } else {
-            names = readNames(spec, error);
+            names = readNames(entry, error);
             if (names.empty()) {
                 return nullptr;
             }

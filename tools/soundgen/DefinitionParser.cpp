@@ -360,24 +360,24 @@ Definition parseDocument(const Json& root, const std::string& name) {
 
     if (const Json* echo = fields.member("echo")) {
         Fields echoFields(*echo, fields.path("echo"));
-        EchoSpec spec;
-        echoFields.number("delay", 0.005, 2.0, spec.delay);
-        echoFields.number("feedback", 0.0, 0.95, spec.feedback);
-        echoFields.number("mix", 0.0, 2.0, spec.mix);
-        echoFields.number("damping", 0.0, 0.95, spec.damping);
+        EchoSpec settings;
+        echoFields.number("delay", 0.005, 2.0, settings.delay);
+        echoFields.number("feedback", 0.0, 0.95, settings.feedback);
+        echoFields.number("mix", 0.0, 2.0, settings.mix);
+        echoFields.number("damping", 0.0, 0.95, settings.damping);
         echoFields.finish();
-        definition.echo = spec;
+        definition.echo = settings;
     }
     if (const Json* reverb = fields.member("reverb")) {
         Fields reverbFields(*reverb, fields.path("reverb"));
-        ReverbSpec spec;
-        reverbFields.number("decay", 0.1, 20.0, spec.decay);
-        reverbFields.number("damping", 0.0, 0.95, spec.damping);
-        reverbFields.number("predelay", 0.0, 0.5, spec.predelay);
-        reverbFields.number("mix", 0.0, 2.0, spec.mix);
-        reverbFields.number("width", 0.0, 1.0, spec.width);
+        ReverbSpec settings;
+        reverbFields.number("decay", 0.1, 20.0, settings.decay);
+        reverbFields.number("damping", 0.0, 0.95, settings.damping);
+        reverbFields.number("predelay", 0.0, 0.5, settings.predelay);
+        reverbFields.number("mix", 0.0, 2.0, settings.mix);
+        reverbFields.number("width", 0.0, 1.0, settings.width);
         reverbFields.finish();
-        definition.reverb = spec;
+        definition.reverb = settings;
     }
 
     if (const Json* instruments = fields.member("instruments")) {

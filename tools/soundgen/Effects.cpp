@@ -23,9 +23,9 @@ std::size_t scaledLength(int length, double sampleRate) {
 
 }  // namespace
 
-Echo::Echo(const EchoSpec& spec, double sampleRate)
-    : spec_(spec),
-      line_(std::max<std::size_t>(1, static_cast<std::size_t>(spec.delay * sampleRate)), 0.0) {}
+Echo::Echo(const EchoSpec& settings, double sampleRate)
+    : spec_(settings),
+      line_(std::max<std::size_t>(1, static_cast<std::size_t>(settings.delay * sampleRate)), 0.0) {}
 
 double Echo::process(double x) {
     const double delayed = line_[position_];
@@ -35,16 +35,16 @@ double Echo::process(double x) {
     return spec_.mix * delayed;
 }
 
-Reverb::Reverb(const ReverbSpec& spec, double sampleRate, int channel)
-    : spec_(spec),
-      predelay_(std::max<std::size_t>(1, static_cast<std::size_t>(spec.predelay * sampleRate)),
+Reverb::Reverb(const ReverbSpec& settings, double sampleRate, int channel)
+    : spec_(settings),
+      predelay_(std::max<std::size_t>(1, static_cast<std::size_t>(settings.predelay * sampleRate)),
                 0.0) {
     for (int length : kCombLengths) {
         Comb comb;
         comb.line.assign(scaledLength(length + channel * kChannelSpread, sampleRate), 0.0);
         // A comb of length L loses 60 dB after decay / (L / rate) round trips.
         const double seconds = static_cast<double>(comb.line.size()) / sampleRate;
-        comb.feedback = std::pow(10.0, -3.0 * seconds / spec.decay);
+        comb.feedback = std::pow(10.0, -3.0 * seconds / settings.decay);
         combs_.push_back(std::move(comb));
     }
     for (int length : kAllpassLengths) {

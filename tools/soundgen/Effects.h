@@ -23,7 +23,7 @@ struct ReverbSpec {
 // A feedback delay line with a one-pole low-pass in the loop. Returns only the repeats.
 class Echo {
 public:
-    Echo(const EchoSpec& spec, double sampleRate);
+    Echo(const EchoSpec& settings, double sampleRate);
     double process(double x);
 
 private:
@@ -38,7 +38,7 @@ private:
 // two sides of a stereo tail are uncorrelated. Returns only the tail.
 class Reverb {
 public:
-    Reverb(const ReverbSpec& spec, double sampleRate, int channel);
+    Reverb(const ReverbSpec& settings, double sampleRate, int channel);
     double process(double x);
 
 private:
