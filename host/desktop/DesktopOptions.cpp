@@ -61,7 +61,8 @@ std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, st
             options.printStartup = true;
         } else if (arg == "--frame" || arg == "--scale" || arg == "--lang" || arg == "--res" ||
                    arg == "--data" || arg == "--server" || arg == "--frames" ||
-                   arg == "--screenshot" || arg == "--script" || arg == "--shots") {
+                   arg == "--screenshot" || arg == "--script" || arg == "--shots" ||
+                   arg == "--video-load" || arg == "--video-length") {
             const std::optional<std::string_view> v = value();
             if (!v || v->empty()) {
                 return fail(std::string(arg) + " needs a value");
@@ -100,6 +101,13 @@ std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, st
                     return fail("--server takes an http:// or https:// address");
                 }
                 options.serverUrl = std::string(*v);
+            } else if (arg == "--video-load" || arg == "--video-length") {
+                const std::optional<float> seconds = positiveNumber(*v);
+                if (!seconds || *seconds > 600) {
+                    return fail(std::string(arg) + " takes seconds above 0 and at most 600");
+                }
+                (arg == "--video-load" ? options.videoLoadSeconds : options.videoLengthSeconds) =
+                    *seconds;
             } else if (arg == "--screenshot") {
                 options.screenshot = std::string(*v);
             } else if (arg == "--script") {
@@ -132,6 +140,8 @@ Options:
                      (default: $XDG_DATA_HOME/vantorelle, else ~/.local/share/vantorelle)
   --server URL       the game server's base URL (default: the build's setting)
   --no-videos        no rewarded video is ever ready
+  --video-load S     seconds until a simulated rewarded video is ready (default 1.5)
+  --video-length S   seconds a simulated rewarded video plays (default 5)
   --offscreen        render without a display; stops after the script, after --frames, or
                      after 600 frames (10 s of game time)
   --frames N         stop after N frames

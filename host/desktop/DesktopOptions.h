@@ -27,6 +27,10 @@ struct DesktopOptions {
     std::filesystem::path script;
     std::filesystem::path screenshotDirectory = ".";
     bool noVideos = false;
+    // Seconds from asking for a simulated rewarded video to it being ready, and of its playing;
+    // unset: the host's defaults.
+    std::optional<double> videoLoadSeconds;
+    std::optional<double> videoLengthSeconds;
     bool printStartup = false;
     bool help = false;
 };

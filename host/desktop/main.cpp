@@ -198,6 +198,15 @@ int main(int argc, char** argv) {
     hostOptions.dataDirectory = config.writableDirectory;
     hostOptions.frameSize = options.frame;
     hostOptions.videos.enabled = !options.noVideos;
+    auto milliseconds = [](double seconds) {
+        return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    };
+    if (options.videoLoadSeconds) {
+        hostOptions.videos.loadDelay = milliseconds(*options.videoLoadSeconds);
+    }
+    if (options.videoLengthSeconds) {
+        hostOptions.videos.duration = milliseconds(*options.videoLengthSeconds);
+    }
     std::unique_ptr<DesktopHostServices> services =
         registerDesktopHostServices(std::move(hostOptions));
     // The level map's back key: the run ends as when the window is closed.

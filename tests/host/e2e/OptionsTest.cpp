@@ -39,6 +39,10 @@ TEST(OptionsTest, ReadsEveryOption) {
                                 "--shots",
                                 "out",
                                 "--no-videos",
+                                "--video-load",
+                                "0.25",
+                                "--video-length",
+                                "2",
                                 "--print-startup"},
                                &error);
     ASSERT_TRUE(options) << error;
@@ -54,6 +58,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options->script, "steps.txt");
     EXPECT_EQ(options->screenshotDirectory, "out");
     EXPECT_TRUE(options->noVideos);
+    EXPECT_DOUBLE_EQ(options->videoLoadSeconds.value_or(0), 0.25);
+    EXPECT_DOUBLE_EQ(options->videoLengthSeconds.value_or(0), 2.0);
     EXPECT_TRUE(options->printStartup);
 }
 
@@ -80,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, OptionErrors,
                                            BadArguments{{"--frames", "0"}, "--frames"},
                                            BadArguments{{"--server", "ftp://x"}, "http"},
                                            BadArguments{{"--script"}, "needs a value"},
+                                           BadArguments{{"--video-length", "0"}, "--video-length"},
                                            BadArguments{{"--fullscreen"},
                                                         "unknown option '--fullscreen'"}));
 
