@@ -28,6 +28,14 @@ public:
     bool claims(int touchId) const {
         return std::find(claimed_.begin(), claimed_.end(), touchId) != claimed_.end();
     }
+    // Drops the four handlers, so a dispatch still holding the listener calls nothing of an
+    // owner that has gone.
+    void clearHandlers() {
+        onTouchBegan = nullptr;
+        onTouchMoved = nullptr;
+        onTouchEnded = nullptr;
+        onTouchCancelled = nullptr;
+    }
 
 private:
     friend class EventDispatcher;

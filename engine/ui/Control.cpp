@@ -202,10 +202,7 @@ void Control::unregisterListener() {
         director->getEventDispatcher().removeEventListener(listener_.get());
     }
     // The dispatcher may still hold the listener for a dispatch in progress.
-    listener_->onTouchBegan = nullptr;
-    listener_->onTouchMoved = nullptr;
-    listener_->onTouchEnded = nullptr;
-    listener_->onTouchCancelled = nullptr;
+    listener_->clearHandlers();
     listener_.reset();
 }
 

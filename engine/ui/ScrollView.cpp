@@ -447,10 +447,8 @@ void ScrollView::unregisterListener() {
     if (Director* director = Director::peekInstance()) {
         director->getEventDispatcher().removeEventListener(listener_.get());
     }
-    listener_->onTouchBegan = nullptr;
-    listener_->onTouchMoved = nullptr;
-    listener_->onTouchEnded = nullptr;
-    listener_->onTouchCancelled = nullptr;
+    // The dispatcher may still hold the listener for a dispatch in progress.
+    listener_->clearHandlers();
     listener_.reset();
 }
 
