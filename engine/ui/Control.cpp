@@ -8,6 +8,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/events/Touch.h"
+#include "engine/ui/ListenerInternal.h"
 #include "engine/ui/VisibilityInternal.h"
 
 namespace engine {
@@ -195,15 +196,7 @@ void Control::registerListener() {
 }
 
 void Control::unregisterListener() {
-    if (!listener_) {
-        return;
-    }
-    if (Director* director = Director::peekInstance()) {
-        director->getEventDispatcher().removeEventListener(listener_.get());
-    }
-    // The dispatcher may still hold the listener for a dispatch in progress.
-    listener_->clearHandlers();
-    listener_.reset();
+    ui_internal::releaseTouchListener(listener_);
 }
 
 bool Control::onTouchBegan(Touch* touch, Event*) {

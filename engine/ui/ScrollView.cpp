@@ -9,6 +9,7 @@
 #include "engine/events/EventListenerTouch.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/Renderer.h"
+#include "engine/ui/ListenerInternal.h"
 #include "engine/ui/ScrollViewDelegate.h"
 #include "engine/ui/VisibilityInternal.h"
 
@@ -441,15 +442,7 @@ void ScrollView::registerListener() {
 }
 
 void ScrollView::unregisterListener() {
-    if (!listener_) {
-        return;
-    }
-    if (Director* director = Director::peekInstance()) {
-        director->getEventDispatcher().removeEventListener(listener_.get());
-    }
-    // The dispatcher may still hold the listener for a dispatch in progress.
-    listener_->clearHandlers();
-    listener_.reset();
+    ui_internal::releaseTouchListener(listener_);
 }
 
 void ScrollView::visit(Renderer& renderer, const AffineTransform& parentTransform) {
