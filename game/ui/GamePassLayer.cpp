@@ -10,8 +10,8 @@
 #include "engine/ui/ControlButton.h"
 #include "game/bridge/AdUtils.h"
 #include "game/common/CommonUtils.h"
-#include "game/play/GameScene.h"
 #include "game/common/LocalizedText.h"
+#include "game/play/GameScene.h"
 #include "game/progress/LevelInfo.h"
 #include "game/ui/GamePassLayerParts.h"
 #include "game/ui/GamePassLayerScenes.h"
@@ -132,25 +132,12 @@ void GamePassLayer::buildTimes(long previous) {
 }
 
 void GamePassLayer::buildButtons() {
-    using Action = void (GamePassLayer::*)(engine::Ref*, engine::Control::EventType);
-    struct Entry {
-        const char* caption;
-        const char* icon;
-        Action action;
-        const char* name;
-    };
-    const Entry entries[] = {
+    const popup_parts::IconButtonEntry<GamePassLayer> entries[] = {
         {"Home", "window-fn-home.png", &GamePassLayer::homeBtnTouchUpInside, kHomeButtonName},
         {"Retry", "window-fn-reset.png", &GamePassLayer::retryBtnTouchUpInside, kRetryButtonName},
         {"Next", "window-fn-next.png", &GamePassLayer::nextBtnTouchUpInside, kNextButtonName},
     };
-    float x = kW / 6;
-    for (const Entry& entry : entries) {
-        engine::ControlButton* button = popup_parts::iconButton(entry.caption, entry.icon);
-        button->addTarget(this, entry.action, engine::Control::EventType::TouchUpInside);
-        place(contentPanel_, button, Vec2(x, kButtonRowY), entry.name);
-        x += kW / 3;
-    }
+    popup_parts::addIconButtonRow(this, contentPanel_, entries, kW, kButtonRowY);
 }
 
 bool GamePassLayer::beginLeaving() {

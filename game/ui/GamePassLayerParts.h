@@ -4,10 +4,12 @@
 // popup draws its buttons, captions and switches the same way. Positions are in the content
 // panel's coordinates (origin at its bottom-left corner, 620 wide).
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
+#include "engine/ui/ControlButton.h"
 
 namespace engine {
 class ControlButton;
@@ -37,6 +39,29 @@ void addDivider(engine::Node* panel, const engine::Vec2& position);
 // An icon over its caption, without background: 80 wide, the icon at the top, the localized
 // caption (32, dim) at the bottom, 10 points between them. The caller adds the action.
 engine::ControlButton* iconButton(const char* captionKey, const char* iconFrame);
+
+// One icon button of a row: caption key, icon frame, the popup's action and the node name.
+template <typename Popup>
+struct IconButtonEntry {
+    const char* caption;
+    const char* icon;
+    void (Popup::*action)(engine::Ref*, engine::Control::EventType);
+    const char* name;
+};
+
+// The icon buttons side by side at height `y`, each centred in an equal share of the panel's
+// width (three buttons stand at 1/6, 1/2 and 5/6 of it).
+template <typename Popup, std::size_t N>
+void addIconButtonRow(Popup* popup, engine::Node* panel, const IconButtonEntry<Popup> (&entries)[N],
+                      float panelWidth, float y) {
+    for (std::size_t i = 0; i < N; ++i) {
+        engine::ControlButton* button = iconButton(entries[i].caption, entries[i].icon);
+        button->setName(entries[i].name);
+        button->addTarget(popup, entries[i].action, engine::Control::EventType::TouchUpInside);
+        button->setPosition(engine::Vec2(panelWidth * (2 * i + 1) / (2 * N), y));
+        panel->addChild(button);
+    }
+}
 
 // The large choice picture over a bright caption (36), 20 points between them, as wide as the
 // wider of the two: the share button of the level-complete popup and the rate prompt's.

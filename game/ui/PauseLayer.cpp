@@ -54,27 +54,12 @@ bool PauseLayer::init() {
 }
 
 void PauseLayer::buildButtons() {
-    using Action = void (PauseLayer::*)(engine::Ref*, engine::Control::EventType);
-    struct Entry {
-        const char* caption;
-        const char* icon;
-        Action action;
-        const char* name;
-    };
-    const Entry entries[] = {
+    const popup_parts::IconButtonEntry<PauseLayer> entries[] = {
         {"Home", "window-fn-home.png", &PauseLayer::homeBtnTouchUpInside, kHomeButtonName},
         {"Retry", "window-fn-reset.png", &PauseLayer::retryBtnTouchUpInside, kRetryButtonName},
         {"Help", "window-fn-help.png", &PauseLayer::helpBtnTouchUpInside, kHelpButtonName},
     };
-    float x = kW / 6;
-    for (const Entry& entry : entries) {
-        engine::ControlButton* button = popup_parts::iconButton(entry.caption, entry.icon);
-        button->setName(entry.name);
-        button->addTarget(this, entry.action, engine::Control::EventType::TouchUpInside);
-        button->setPosition(Vec2(x, kButtonRowY));
-        contentPanel_->addChild(button);
-        x += kW / 3;
-    }
+    popup_parts::addIconButtonRow(this, contentPanel_, entries, kW, kButtonRowY);
 }
 
 void PauseLayer::buildSwitches() {
