@@ -336,6 +336,7 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
         }
         if (changed) {
             grade = std::max(grade, rule);
+            effort_.pairSteps += rule == 2 ? 1 : 0;
             if (budget >= 0 && ++steps >= budget) {
                 exhausted = true;
                 return !contradiction_;
@@ -352,10 +353,12 @@ bool Deducer::propagate() {
 
 bool Deducer::whatIf(int block, bool black) {
     const std::size_t before = mark();
+    const Effort outside = effort_;
     int grade = 0;
     bool exhausted = false;
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
     undo(before);
+    effort_ = outside;
     return !consistent;
 }
 
@@ -394,6 +397,7 @@ bool Deducer::deduce(int maxRule, int& grade) {
                 }
                 found = true;
                 grade = std::max(grade, 3);
+                ++effort_.whatIfSteps;
                 if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
                     return false;
                 }

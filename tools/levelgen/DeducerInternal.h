@@ -56,6 +56,14 @@ public:
     // Rules 1 and 2 only, for the search; no grade kept.
     bool propagate();
 
+    // How much work the deductions so far took: clue-pair steps that decided something and
+    // what-if steps (trial runs inside a what-if are not counted).
+    struct Effort {
+        int pairSteps = 0;
+        int whatIfSteps = 0;
+    };
+    const Effort& effort() const { return effort_; }
+
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
     bool active(int clue) const { return clues_[clue].enabled && clues_[clue].unknown != 0; }
     std::uint16_t unknownMask(int clue) const { return clues_[clue].unknown; }
@@ -125,6 +133,7 @@ private:
     std::vector<std::uint8_t> queued1_;
     std::vector<std::uint8_t> queued2_;
     bool contradiction_ = false;
+    Effort effort_;
 };
 
 }  // namespace vantorelle::levelgen

@@ -15,7 +15,9 @@ constexpr const char* kUsage =
     "                                   levels from pictures (NAME W H BITS [must=I,J,K])\n"
     "  archive --key-file F levels.txt data.bin\n"
     "                                   the encrypted level archive\n"
-    "  gallery levels.txt out.png       a contact sheet of the solutions\n";
+    "  gallery levels.txt out.png       a contact sheet of the solutions\n"
+    "  report [--jobs N] [--band N] [--plot PNG] levels.txt\n"
+    "                                   difficulty by band: grade shares and median effort\n";
 
 }  // namespace
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
     }
     if (command == "gallery") {
         return runGallery(args);
+    }
+    if (command == "report") {
+        return runReport(args);
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
