@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <sstream>
@@ -37,16 +38,31 @@ std::vector<std::string> nameWords(const std::string& name) {
 // Words that say how a thing is drawn or posed, not what it is.
 const std::set<std::string>& styleWords() {
     static const std::set<std::string> kWords{
-        "face",    "head",   "with",    "and",      "the",    "of",       "a",        "in",
-        "on",      "simple", "small",   "large",    "big",    "little",   "medium",   "side",
-        "view",    "front",  "back",    "top",      "left",   "right",    "up",       "down",
-        "open",    "closed", "full",    "half",     "black",  "white",    "outline",  "silhouette",
-        "man",     "woman",  "person",  "boy",      "girl",   "sitting",  "standing", "running",
-        "walking", "flying", "jumping", "swimming", "old",    "new",      "happy",    "angry",
-        "cute",    "baby",   "emoji",   "facing",   "tilted", "pointing", "red",      "blue",
-        "green",   "yellow", "brown",   "orange",   "purple", "pink",     "grey",     "gray",
-        "wooden",  "tiny",   "giant",   "heavy",    "light",  "1",        "2",        "3",
-        "4",       "5"};
+        "face",     "head",      "with",    "and",        "the",      "of",       "a",
+        "in",       "on",        "simple",  "small",      "large",    "big",      "little",
+        "medium",   "side",      "view",    "front",      "back",     "top",      "left",
+        "right",    "up",        "down",    "open",       "closed",   "full",     "half",
+        "black",    "white",     "outline", "silhouette", "man",      "woman",    "person",
+        "boy",      "girl",      "sitting", "standing",   "running",  "walking",  "flying",
+        "jumping",  "swimming",  "old",     "new",        "happy",    "angry",    "cute",
+        "baby",     "emoji",     "facing",  "tilted",     "pointing", "red",      "blue",
+        "green",    "yellow",    "brown",   "orange",     "purple",   "pink",     "grey",
+        "gray",     "wooden",    "tiny",    "giant",      "heavy",    "light",    "1",
+        "2",        "3",         "4",       "5",          "quarter",  "crescent", "glowing",
+        "shooting", "sparkling", "first",   "last",       "waxing",   "waning",   "gibbous",
+        "dizzy",    "two",       "three",   "double",     "triple",   "mini",     "closed",
+        "folded",   "beating",   "growing", "revolving",  "broken",   "seven",    "six",
+        "five",     "eight",     "pointed"};
+    return kWords;
+}
+
+// How an emoji animal feels: a grinning cat and a weary cat are both the cat.
+const std::set<std::string>& moodWords() {
+    static const std::set<std::string> kWords{
+        "grinning", "kissing", "pouting",   "weary",    "crying",   "smiling",
+        "laughing", "winking", "sleeping",  "joy",      "angry",    "happy",
+        "sad",      "scared",  "surprised", "wry",      "smirking", "screaming",
+        "pleading", "pensive", "dizzy",     "sniffing", "jumping",  "sitting"};
     return kWords;
 }
 
@@ -60,7 +76,10 @@ const std::map<std::string, std::string>& synonyms() {
         {"hare", "bunny"},     {"ship", "boat"},    {"sailboat", "boat"},
         {"kid", "child"},      {"lorry", "truck"},  {"steed", "horse"},
         {"pony", "horse"},     {"mouse", "mouse"},  {"rat", "mouse"},
-        {"blossom", "flower"}, {"bloom", "flower"}};
+        {"blossom", "flower"}, {"bloom", "flower"}, {"hut", "house"},
+        {"cottage", "house"},  {"home", "house"},   {"cabin", "house"},
+        {"boot", "shoe"},      {"sneaker", "shoe"}, {"sandal", "shoe"},
+        {"taxi", "car"},       {"pointed", "star"}};
     return kSame;
 }
 
@@ -237,17 +256,45 @@ const std::map<std::string, std::string>& kindWords() {
 }  // namespace
 
 std::string subjectOf(const std::string& name) {
-    // The words that say what it is, with pose, style and colour words dropped: "black-cat",
-    // "cat-face" and "cat" are one subject; a "polar-bear" and a "teddy-bear" are two.
-    std::string subject;
-    for (const std::string& w : nameWords(name)) {
+    // The thing before any "with", "behind", ... ("cloud-with-snow" is a cloud), its words
+    // without pose, style and colour ("black-cat", "cat-face" and "cat" are one subject, and so
+    // are "crescent-moon" and "first-quarter-moon"); other words stay, so a "teddy-bear" and a
+    // "polar-bear" are two.
+    static const std::set<std::string> kLinks{"with",  "behind", "on", "in", "over",
+                                              "under", "and",    "at", "of"};
+    std::vector<std::string> words = nameWords(name);
+    const auto link = std::find_if(words.begin() + (words.empty() ? 0 : 1), words.end(),
+                                   [](const std::string& w) { return kLinks.count(w) != 0; });
+    words.erase(link, words.end());
+    // To a player every hand is a hand and every smiley a face, whatever it does.
+    static const std::set<std::string> kGeneric{"hand",  "face",   "heart", "star",     "moon",
+                                                "cloud", "tree",   "leaf",  "flower",   "hammer",
+                                                "rose",  "helmet", "helm",  "mushroom", "boot"};
+    std::vector<std::string> kept;
+    for (const std::string& w : words) {
         if (!styleWords().count(w)) {
-            subject += (subject.empty() ? "" : "-") + singular(w);
+            kept.push_back(singular(w));
         }
     }
-    if (subject.empty()) {
-        const auto all = nameWords(name);
-        return all.empty() ? name : singular(all.back());
+    if (kept.empty()) {
+        const bool onlyFace = std::find(words.begin(), words.end(), "face") != words.end();
+        return onlyFace ? "face" : (words.empty() ? name : singular(words.back()));
+    }
+    const bool face = std::find(words.begin(), words.end(), "face") != words.end();
+    if (face && std::all_of(kept.begin(), kept.end(),
+                            [](const std::string& w) { return moodWords().count(w) != 0; })) {
+        return "face";
+    }
+    // And an animal in a mood is that animal: a grinning cat and a weary cat are the cat.
+    const std::string& head = kept.back();
+    const auto kind = kindWords().find(head);
+    if (kGeneric.count(head) || (kind != kindWords().end() && kind->second == "animal" &&
+                                 kept.size() <= 2 && moodWords().count(kept.front()))) {
+        return head;
+    }
+    std::string subject;
+    for (const std::string& w : kept) {
+        subject += (subject.empty() ? "" : "-") + w;
     }
     return subject;
 }
@@ -304,8 +351,9 @@ namespace {
 constexpr double kMaxEmptyLines = 0.2;
 // Specks are cleared after the cut, so a few are allowed; small holes and spurs may go.
 constexpr ThresholdLimits kSilhouetteLimits{4, 0.04, 0.7, 2};
+constexpr int kSilhouetteMinSide = 12;
 // A picture is rendered only at sizes whose levels want about its detail.
-constexpr double kRankReach = 0.3;
+constexpr double kRankReach = 0.8;
 
 double detailTarget(double progress) {
     return 0.1 + 0.85 * progress * progress;
@@ -313,7 +361,7 @@ double detailTarget(double progress) {
 // Two pictures of one size that overlap this much are the same picture to a player.
 constexpr double kSameShape = 0.72;
 // Two silhouettes this alike on a small fixed board show the same thing, whatever the set.
-constexpr double kLookAlike = 0.85;
+constexpr double kLookAlike = 0.88;
 constexpr int kSignatureSide = 20;
 // A kind may come at most this often within the window, and never twice in a row; faces and
 // figures, alike at a glance, at most once in the window.
@@ -351,9 +399,23 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                                  const Plan& plan, const Exclusions& exclusions,
                                  const SourceOptions& options) {
     std::vector<int> usable;
+    // "NAME@N" in the exclusions keeps a picture off boards with a side under N blocks: it
+    // reads only with room.
+    // The game silhouettes are detailed drawings: on small boards they turn into blots.
+    std::vector<int> minSide(pictures.size(), 0);
     for (std::size_t p = 0; p < pictures.size(); ++p) {
-        if (masters[p] && !exclusions.excludes(pictures[p].name)) {
-            usable.push_back(static_cast<int>(p));
+        if (!masters[p] || exclusions.excludes(pictures[p].name)) {
+            continue;
+        }
+        usable.push_back(static_cast<int>(p));
+        minSide[p] = pictures[p].set == "game-icons" ? kSilhouetteMinSide : 0;
+        for (const std::string& pattern : exclusions.patterns) {
+            const std::size_t at = pattern.rfind('@');
+            if (at == std::string::npos ||
+                !Exclusions{{pattern.substr(0, at)}}.excludes(pictures[p].name)) {
+                continue;
+            }
+            minSide[p] = std::max(minSide[p], std::atoi(pattern.c_str() + at + 1));
         }
     }
     // Detail ranks and small fixed-size signatures of every usable picture.
@@ -403,6 +465,10 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 const Size size = sizes[s];
                 for (const int p : usable) {
                     const SvgMaster& master = *masters[static_cast<std::size_t>(p)];
+                    if (std::min(size.width, size.height) < minSide[static_cast<std::size_t>(p)]) {
+                        ++verdicts[s]["too-small-board"];
+                        continue;
+                    }
                     const double r = rank[static_cast<std::size_t>(p)];
                     if (r < wanted[s].first - kRankReach || r > wanted[s].second + kRankReach) {
                         ++verdicts[s]["other-detail"];
@@ -484,8 +550,9 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                         continue;
                     }
                     const auto same = std::count(recentKinds.begin(), recentKinds.end(), kind);
-                    if (same >= kindLimit(kind) ||
-                        (!recentKinds.empty() && recentKinds.back() == kind)) {
+                    // When nothing else is left, a run beats an empty level.
+                    if (named && (same >= kindLimit(kind) ||
+                                  (!recentKinds.empty() && recentKinds.back() == kind))) {
                         continue;
                     }
                     // Emoji are drawn to read at a few pixels; the game silhouettes need room.

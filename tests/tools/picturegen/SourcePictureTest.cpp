@@ -57,6 +57,13 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
         EXPECT_EQ(subjectOf(a), subjectOf(b)) << a << " / " << b;
     }
     EXPECT_NE(subjectOf("game-icons-teddy-bear"), subjectOf("game-icons-bear"));
+    // Every smiley is a face, every hand a hand, an animal in a mood that animal.
+    EXPECT_EQ(subjectOf("emojione-monotone-grinning-face"), "face");
+    EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-pouting-face"), "face");
+    EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-victory-hand"), "hand");
+    EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-weary-cat"), "cat");
+    EXPECT_EQ(subjectOf("emojione-monotone-first-quarter-moon"), subjectOf("game-icons-moon"));
+    EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-cloud-with-snow"), "cloud");
     EXPECT_EQ(categoryOf("game-icons-cat"), "animal");
     EXPECT_EQ(categoryOf("fluent-emoji-high-contrast-cat-face"), "animal");
     EXPECT_EQ(categoryOf("emojione-monotone-grinning-face"), "face");
