@@ -228,7 +228,7 @@ bool SqlStore::healthy() {
     }
 }
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections) {
+void createPrivateFile(const std::string& path) {
     // The file holds IDCodes: create it readable by the server's user only (the log and shared
     // memory files SQLite adds take the same permissions).
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -236,6 +236,10 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections)
         throw StoreError("cannot open the SQLite database " + path + ": " + std::strerror(errno));
     }
     ::close(fd);
+}
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections) {
+    createPrivateFile(path);
     return std::make_unique<SqlStore>([path] { return std::make_unique<SqliteConnection>(path); },
                                       connections, SqlStore::Writers::Single);
 }

@@ -51,4 +51,7 @@ private:
 std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections);
 std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections);
 
+// Creates the SQLite file when missing, readable by the server's user only.
+void createPrivateFile(const std::string& path);
+
 }  // namespace vantorelle::server
