@@ -72,6 +72,11 @@ PostgresConnection::~PostgresConnection() {
 }
 
 PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
+    // A statement outside a transaction may reconnect first; inside one the transaction is
+    // gone with the connection, and the statement must fail.
+    if (!inTransaction_) {
+        reconnectIfLost();
+    }
     std::string text = numberPlaceholders(sql);
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -90,22 +95,28 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
     return result;
 }
 
-void PostgresConnection::begin(bool write) {
+void PostgresConnection::reconnectIfLost() {
     if (PQstatus(conn_) != CONNECTION_OK) {
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK) {
             throw StoreError("PostgreSQL: connection lost");
         }
     }
+}
+
+void PostgresConnection::begin(bool write) {
     // Writes lock the rows they change; a read sees one snapshot across its statements.
     run(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+    inTransaction_ = true;
 }
 
 void PostgresConnection::commit() {
     run("COMMIT", {});
+    inTransaction_ = false;
 }
 
 void PostgresConnection::rollback() noexcept {
+    inTransaction_ = false;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         PQclear(PQexec(conn_, "ROLLBACK"));
     }

@@ -33,7 +33,9 @@ private:
     struct Result;
     Result run(std::string_view sql, const SqlParams& params);
 
+    void reconnectIfLost();
     pg_conn* conn_ = nullptr;
+    bool inTransaction_ = false;
 };
 
 // "?" placeholders numbered as PostgreSQL wants them ($1, $2, ...). Our statements hold no

@@ -61,6 +61,12 @@ auto SqlStore::read(Work&& work) {
 }
 
 template <typename Work>
+auto SqlStore::readOne(Work&& work) {
+    auto db = pool_.borrow();
+    return work(*db);
+}
+
+template <typename Work>
 auto SqlStore::write(Work&& work) {
     if (!writer_) {
         auto db = pool_.borrow();
@@ -85,7 +91,7 @@ SqlStore::SqlStore(const Connect& connect, int connections, Writers writers) {
 }
 
 std::optional<std::string> SqlStore::knownDevice(const std::string& deviceId) {
-    return read([&](SqlConnection& db) -> std::optional<std::string> {
+    return readOne([&](SqlConnection& db) -> std::optional<std::string> {
         SqlRows rows = db.query("SELECT player FROM devices WHERE did = ?", {deviceId});
         if (rows.empty()) {
             return std::nullopt;
@@ -151,7 +157,7 @@ LinkOutcome SqlStore::linkAccount(const std::string& player, AccountKind kind,
 }
 
 std::optional<PlayerState> SqlStore::load(const std::string& player) {
-    return read([&](SqlConnection& db) -> std::optional<PlayerState> {
+    return readOne([&](SqlConnection& db) -> std::optional<PlayerState> {
         SqlRows rows = db.query(
             "SELECT stamp, coin, lottery, rate, sharever, share, fb, passed FROM players "
             "WHERE id = ?",
@@ -169,17 +175,20 @@ std::optional<PlayerState> SqlStore::load(const std::string& player) {
 }
 
 std::optional<std::vector<std::int64_t>> SqlStore::loadPassed(const std::string& player) {
-    return read([&](SqlConnection& db) -> std::optional<std::vector<std::int64_t>> {
-        SqlRows count = db.query("SELECT passed FROM players WHERE id = ?", {player});
-        if (count.empty()) {
+    return readOne([&](SqlConnection& db) -> std::optional<std::vector<std::int64_t>> {
+        // One row with empty level and time for a player without passes, none for no player.
+        SqlRows rows = db.query(
+            "SELECT q.level, q.time FROM players p LEFT JOIN passes q "
+            "ON q.player = p.id AND q.level < p.passed WHERE p.id = ? ORDER BY q.level",
+            {player});
+        if (rows.empty()) {
             return std::nullopt;
         }
         std::vector<Pass> passes;
-        for (const SqlRow& row :
-             db.query("SELECT level, time FROM passes WHERE player = ? AND level < ? "
-                      "ORDER BY level",
-                      {player, count.front().front()})) {
-            passes.push_back({std::stoi(row[0]), std::stoll(row[1])});
+        for (const SqlRow& row : rows) {
+            if (!row[0].empty()) {
+                passes.push_back({std::stoi(row[0]), std::stoll(row[1])});
+            }
         }
         return contiguousPrefix(passes);
     });
@@ -222,7 +231,7 @@ PushOutcome SqlStore::push(const std::string& player, const Push& push) {
 
 bool SqlStore::healthy() {
     try {
-        return read([](SqlConnection& db) { return !db.query("SELECT 1").empty(); });
+        return readOne([](SqlConnection& db) { return !db.query("SELECT 1").empty(); });
     } catch (const StoreError&) {
         return false;
     }

@@ -39,6 +39,10 @@ public:
 private:
     template <typename Work>
     auto read(Work&& work);
+    // A read of one statement: it sees one snapshot by itself, so it needs no transaction
+    // around it (one round trip to the database instead of three).
+    template <typename Work>
+    auto readOne(Work&& work);
     template <typename Work>
     auto write(Work&& work);
 
