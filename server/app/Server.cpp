@@ -1,5 +1,6 @@
 #include "server/app/Server.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -19,7 +20,9 @@ std::unique_ptr<Server> Server::open(const Settings& settings, std::string& erro
                         failed.message();
                 return nullptr;
             }
-            server->store_ = openSqliteStore(settings.sqlitePath(), settings.connections);
+            // Readers cost SQLite little: one per worker, so no read waits for a connection.
+            server->store_ = openSqliteStore(settings.sqlitePath(),
+                                             std::max(settings.connections, settings.threads));
         } else {
             server->store_ = openPostgresStore(settings.postgres, settings.connections);
         }

@@ -68,6 +68,14 @@ const char* reasonOf(int status) {
     }
 }
 
+// The action a path names ("/loadinfo.do"), empty for any other path.
+std::string_view actionOf(std::string_view path) {
+    if (path.size() > 4 && path.ends_with(".do") && path.find('/', 1) == std::string_view::npos) {
+        return path.substr(1, path.size() - 4);
+    }
+    return {};
+}
+
 std::string responseText(int status, const std::string& body, bool keepAlive) {
     std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     text += "Content-Type: ";
@@ -443,6 +451,17 @@ bool HttpServer::Loop::advance(std::uint64_t id, Connection& connection) {
     connection.in.erase(0, whole);
     connection.continueSent = false;
     connection.state = Connection::State::Working;
+    if (server.endpoint_.onlyReads(actionOf(work->path)) || work->path == "/health") {
+        // A read is quick: answered here, it costs no hand-over between threads. Writes may
+        // wait for a commit, which would hold up every connection of this loop.
+        server.handle(*work);
+        connection.out = std::move(work->answer);
+        connection.sent = 0;
+        connection.closeAfterWrite = !work->keepAlive;
+        connection.state = Connection::State::Writing;
+        connection.deadline = Clock::now() + std::chrono::seconds(server.settings_.requestTimeout);
+        return flush(id, connection);
+    }
     watch(id, connection);
     pool->add(std::move(work));
     return true;
@@ -689,8 +708,7 @@ void HttpServer::handle(Work& work) {
     int status = 404;
     std::string body;
     const std::string& path = work.path;
-    if (path.size() > 4 && path.ends_with(".do") && path.find('/', 1) == std::string::npos) {
-        std::string_view action = std::string_view(path).substr(1, path.size() - 4);
+    if (std::string_view action = actionOf(path); !action.empty()) {
         if (work.method == "POST") {
             Reply reply = endpoint_.respond(action, work.body, work.peer);
             status = reply.httpStatus;
@@ -712,8 +730,8 @@ bool HttpServer::run() {
     if (listenSocket_ < 0) {
         return false;
     }
-    // A few loops share the reading and writing (TLS costs there); the workers do the rest.
-    int loops = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
+    // The loops read and write every connection and answer reads; the workers run writes.
+    int loops = settings_.threads;
     {
         WorkerPool workers(settings_.threads, [this](Work& work) { handle(work); });
         for (int i = 0; i < loops; ++i) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The HTTP side: POST /<action>.do into the endpoint, GET /health for load balancers, over
-// plain HTTP or TLS. A few event loops own the connections and read each request whole, under
-// a deadline, before a worker of a fixed pool runs it; so slow or idle connections cost a
-// socket but never a worker, and a new client is served however many of them are open.
+// plain HTTP or TLS. Event loops own the connections and read each request whole, under a
+// deadline, before it runs: reads on the loop itself, writes on a worker of a fixed pool. So
+// slow or idle connections cost a socket but never a thread, and a new client is served
+// however many of them are open.
 
 #include <atomic>
 #include <memory>
