@@ -65,7 +65,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 pgbench_tps() {
     local script="$1"
     for _ in $(seq 1 "$rounds"); do
-        pgbench "$VANTORELLE_TEST_POSTGRES" -n -M extended -b "$script" -c "$clients" \
+        pgbench "$VANTORELLE_TEST_POSTGRES" -n -M prepared -b "$script" -c "$clients" \
             -j "$clients" -T "$seconds" 2>/dev/null | grep -o 'tps = [0-9.]*' | grep -o '[0-9.]*$'
     done | median
 }

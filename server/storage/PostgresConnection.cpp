@@ -77,7 +77,6 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
     if (!inTransaction_) {
         reconnectIfLost();
     }
-    std::string text = numberPlaceholders(sql);
     std::vector<const char*> values;
     std::vector<int> lengths;
     values.reserve(params.size());
@@ -85,9 +84,24 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
         values.push_back(param.c_str());
         lengths.push_back(static_cast<int>(param.size()));
     }
+    // Each statement is parsed and planned once per connection, then only executed.
+    std::string key(sql);
+    auto found = prepared_.find(key);
+    if (found == prepared_.end()) {
+        std::string name = "s" + std::to_string(prepared_.size());
+        std::unique_ptr<PGresult, decltype(&PQclear)> made(
+            PQprepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(),
+                      static_cast<int>(params.size()), nullptr),
+            &PQclear);
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            throw StoreError("PostgreSQL: " + describe(made.get(), conn_));
+        }
+        found = prepared_.emplace(std::move(key), std::move(name)).first;
+    }
     Result result;
-    result.handle.reset(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                     values.data(), lengths.data(), nullptr, 0));
+    result.handle.reset(PQexecPrepared(conn_, found->second.c_str(),
+                                       static_cast<int>(params.size()), values.data(),
+                                       lengths.data(), nullptr, 0));
     ExecStatusType status = PQresultStatus(result.handle.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
@@ -97,6 +111,7 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
 
 void PostgresConnection::reconnectIfLost() {
     if (PQstatus(conn_) != CONNECTION_OK) {
+        prepared_.clear();  // they went with the old session
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK) {
             throw StoreError("PostgreSQL: connection lost");
