@@ -371,7 +371,10 @@ bool HttpServer::Loop::readSome(std::uint64_t id, Connection& connection) {
                 int error = SSL_get_error(connection.ssl, n);
                 ERR_clear_error();
                 if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+                    // Also drops a wish to write left from the handshake, which would wake
+                    // the loop for nothing.
                     connection.tlsWantsWrite = error == SSL_ERROR_WANT_WRITE;
+                    watch(id, connection);
                     return true;
                 }
                 finish(id);
