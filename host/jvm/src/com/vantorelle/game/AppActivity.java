@@ -8,6 +8,8 @@ package com.vantorelle.game;
  */
 public class AppActivity {
     private static volatile AppActivity running;
+    private static final java.util.concurrent.atomic.AtomicInteger EXIT_REQUESTS =
+            new java.util.concurrent.atomic.AtomicInteger();
 
     /** A banner finished loading. Any thread. */
     public native void bannerReady();
@@ -51,9 +53,15 @@ public class AppActivity {
         }
     }
 
+    /** How often the game asked to leave in this process. */
+    static int exitRequests() {
+        return EXIT_REQUESTS.get();
+    }
+
     /** Leave the app: the run ends. Called by the game on its thread. */
     public static void ExitByUser() {
         HostLog.line("ExitByUser", "on " + Thread.currentThread().getName());
+        EXIT_REQUESTS.incrementAndGet();
         AppActivity activity = running;
         if (activity != null) {
             activity.nativeStop();
