@@ -225,13 +225,15 @@ jclass JniBridge::classFor(JNIEnv* env, const std::string& className) {
 std::optional<JniBridge::Target> JniBridge::lookUp(JNIEnv* env, std::string_view className,
                                                    std::string_view method,
                                                    std::string_view signature) {
-    Key key{std::string(className), std::string(method), std::string(signature)};
     std::lock_guard lock(mutex_);
-    auto known = methods_.find(key);
+    auto known = methods_.find(KeyView{className, method, signature});
     if (known == methods_.end()) {
+        Key key{std::string(className), std::string(method), std::string(signature)};
         Target target;
-        target.owner = classFor(env, std::get<0>(key));
+        const std::optional<HostSignature> parsed = HostSignature::parse(signature);
+        target.owner = parsed ? classFor(env, std::get<0>(key)) : nullptr;
         if (target.owner) {
+            target.result = parsed->result;
             target.method = env->GetStaticMethodID(target.owner, std::get<1>(key).c_str(),
                                                    std::get<2>(key).c_str());
             // NoSuchMethodError, or the class's initialiser threw.
@@ -297,11 +299,6 @@ HostCallResult JniBridge::invokeStatic(std::string_view className, std::string_v
     if (!target) {
         return {HostCallStatus::Missing, {}};
     }
-    const std::optional<HostSignature> parsed = HostSignature::parse(signature);
-    if (!parsed) {
-        return {HostCallStatus::BadSignature, {}};
-    }
-
     std::vector<jvalue> values(arguments.size());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         jvalue& value = values[i];
@@ -330,7 +327,7 @@ HostCallResult JniBridge::invokeStatic(std::string_view className, std::string_v
     jmethodID id = target->method;
     const jvalue* args = values.data();
     HostValue result;
-    switch (parsed->result) {
+    switch (target->result) {
         case HostType::Void:
             env->CallStaticVoidMethodA(owner, id, args);
             break;

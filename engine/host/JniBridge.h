@@ -62,6 +62,7 @@ private:
     struct Target {
         jclass owner = nullptr;  // global reference, kept for the process
         jmethodID method = nullptr;
+        HostType result = HostType::Void;
     };
     // The method's class and id, looked up on first use; nullopt when either is missing.
     std::optional<Target> lookUp(JNIEnv* env, std::string_view className, std::string_view method,
@@ -74,12 +75,14 @@ private:
                       std::string_view signature, std::string_view what);
 
     using Key = std::tuple<std::string, std::string, std::string>;
+    // Found without building a key: the game's calls after the first cost no allocation here.
+    using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
 
     // Recursive: a class's initialiser may call back into native code that calls the bridge.
     std::recursive_mutex mutex_;
     std::map<std::string, jclass> classes_;
-    std::map<Key, Target> methods_;
-    std::map<Key, bool> failureLogged_;
+    std::map<Key, Target, std::less<>> methods_;
+    std::map<Key, bool, std::less<>> failureLogged_;
     jobject classLoader_ = nullptr;
     jmethodID loadClass_ = nullptr;
 };
