@@ -122,12 +122,16 @@ TEST_F(JniBridgeTest, TextsCrossBothWaysWithEveryCharacter) {
     }
 }
 
-TEST_F(JniBridgeTest, InvalidUtf8ArrivesAsReplacementCharacters) {
-    ASSERT_TRUE(call("take", "(Ljava/lang/String;)V",
-                     {std::string("a\xFF"
-                                  "b")})
-                    .ok());
+TEST_F(JniBridgeTest, WhatOneSideCannotHoldArrivesAsReplacementCharacters) {
+    const std::string invalid =
+        "a\xFF"
+        "b";
+    ASSERT_TRUE(call("take", "(Ljava/lang/String;)V", {invalid}).ok());
     EXPECT_EQ(text("lastCodePoints"), "3 U+0061 U+FFFD U+0062");
+    const std::string replaced =
+        "a\xEF\xBF\xBD"
+        "b";
+    EXPECT_EQ(text("loneSurrogate"), replaced);
 }
 
 TEST_F(JniBridgeTest, PrimitiveArgumentsAndResults) {

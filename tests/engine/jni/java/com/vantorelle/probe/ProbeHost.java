@@ -25,6 +25,11 @@ public final class ProbeHost {
         return out.toString();
     }
 
+    /** A surrogate without its pair, which no UTF-8 can hold, between two letters. */
+    public static String loneSurrogate() {
+        return "a\uD800b";
+    }
+
     public static String answer() {
         CALLS.incrementAndGet();
         return "answer";
