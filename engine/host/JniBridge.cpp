@@ -150,26 +150,6 @@ void JniBridge::useClassLoaderOf(JNIEnv* env, jclass hostClass) {
     loadClass_ = loadClass;
 }
 
-void JniBridge::forgetLookups() {
-    JNIEnv* env = currentEnv();
-    std::lock_guard lock(mutex_);
-    if (env) {
-        for (auto& [name, owner] : classes_) {
-            if (owner) {
-                env->DeleteGlobalRef(owner);
-            }
-        }
-        if (classLoader_) {
-            env->DeleteGlobalRef(classLoader_);
-        }
-    }
-    classes_.clear();
-    methods_.clear();
-    failureLogged_.clear();
-    classLoader_ = nullptr;
-    loadClass_ = nullptr;
-}
-
 std::string JniBridge::toUtf8(JNIEnv* env, jstring text) {
     if (!text) {
         return {};

@@ -37,12 +37,10 @@ public:
     // (it is detached when the thread ends); null without a VM or when attaching fails.
     static JNIEnv* currentEnv();
 
-    // Host classes are then loaded through the class loader of `hostClass` (the host's activity):
-    // a thread attached from native code sees only the system's classes through FindClass, and
-    // on a phone not even the app's. Call it from a Java thread, before calls from other threads.
+    // Host classes are then loaded through the class loader of `hostClass` (the host's activity).
+    // FindClass on a thread attached from native code asks the system class loader, which on a
+    // phone does not know the app's classes. Call it from a Java thread, before other calls.
     void useClassLoaderOf(JNIEnv* env, jclass hostClass);
-    // Forgets every lookup and the class loader (tests; no call may be in flight).
-    void forgetLookups();
 
     // A Java string as UTF-8 (empty for null); clears an exception it meets.
     static std::string toUtf8(JNIEnv* env, jstring text);
