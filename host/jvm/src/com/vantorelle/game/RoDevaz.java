@@ -93,4 +93,9 @@ public final class RoDevaz {
     public static void nativeRemove() {
         HostLog.line("nativeRemove");
     }
+
+    /** Whether a native ad will show below the level-complete popup: never, without a network. */
+    public static String nativeAdShown() {
+        return "0";
+    }
 }
