@@ -129,6 +129,11 @@ void GameApp::applicationDidEnterBackground() {
     Player::serverDisconnect();
 }
 
+// The process ends without coming back: what going to the background keeps is kept now.
+void GameApp::applicationWillTerminate() {
+    applicationDidEnterBackground();
+}
+
 void GameApp::applicationWillEnterForeground() {
     if (!inBackground_) {
         return;
