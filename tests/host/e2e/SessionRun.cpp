@@ -141,6 +141,24 @@ bool seedPasses(const fs::path& data, int count, long time, std::string* error) 
     return true;
 }
 
+bool seedSave(const fs::path& data, int level, const std::string& header,
+              const std::vector<std::string>& moves, std::string* error) {
+    Stores stores(data, error);
+    if (!stores.ready()) {
+        return false;
+    }
+    engine::VariantVector record;
+    for (const std::string& move : moves) {
+        record.emplace_back(CommonUtils::encrypt(move.c_str()));
+    }
+    LevelInfo::saveLevelInfo(level, header, engine::Variant(std::move(record)));
+    if (LevelInfo::getLevelInfo(level) != header) {
+        *error = "the save was not stored";
+        return false;
+    }
+    return true;
+}
+
 std::optional<Progress> readProgress(const fs::path& data, int level, std::string* error) {
     Stores stores(data, error);
     if (!stores.ready()) {

@@ -39,6 +39,11 @@ private:
 // Passes levels 0 .. count - 1 with the given time in the data folder, as the game would.
 bool seedPasses(const std::filesystem::path& data, int count, long time, std::string* error);
 
+// Stores the in-progress save of `level` as the play scene does: the header and one text per
+// move (encrypted here).
+bool seedSave(const std::filesystem::path& data, int level, const std::string& header,
+              const std::vector<std::string>& moves, std::string* error);
+
 // What the store in a data folder holds, read as a fresh run of the game reads it.
 struct Progress {
     std::vector<long> passed;
