@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Variant.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Plist.h"
 #include "game/common/CommonUtils.h"
 #include "game/progress/InfoUtils.h"
 #include "game/progress/LevelInfo.h"
@@ -176,47 +179,145 @@ std::optional<Progress> readProgress(const fs::path& data, int level, std::strin
     return progress;
 }
 
-std::optional<std::string> playScript(const fs::path& res, const fs::path& levelsFile, int passed,
-                                      int moves, const std::string& tail, std::string* error) {
-    const Screen screen;
-    const auto sheets = SheetSizes::load(res / screen.artFolder(), screen.contentScale(), error);
-    if (!sheets) {
+std::string verifyStore(const fs::path& data) {
+    std::string error;
+    Stores stores(data, &error);
+    if (!stores.ready()) {
+        return error;
+    }
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(data, code)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".plist")) {
+            continue;
+        }
+        const auto parsed = engine::Plist::parseDictionary(readFile(entry.path()));
+        if (!parsed) {
+            return name + " does not parse";
+        }
+        constexpr std::string_view kInfo = "ZuvozeInfo";
+        if (name.starts_with(kInfo) && !parsed->empty()) {
+            const std::string info =
+                name.substr(kInfo.size(), name.size() - kInfo.size() - std::strlen(".plist"));
+            if (InfoUtils::getInstance()->getInfo(info.c_str()).values != *parsed) {
+                return name + " does not match its token";
+            }
+        }
+    }
+    return {};
+}
+
+namespace {
+
+std::optional<std::string> levelLine(const fs::path& levelsFile, int index, std::string* error) {
+    std::ifstream levels(levelsFile);
+    std::string line;
+    for (int i = 0; i <= index && std::getline(levels, line); ++i) {
+    }
+    if (!puzzle::parseLevel(line)) {
+        *error = "no level " + std::to_string(index + 1) + " in " + levelsFile.string();
         return std::nullopt;
     }
+    return line;
+}
+
+struct Session {
+    Screen screen;
+    std::optional<SheetSizes> sheets;
     std::optional<MapLayout> map;
-    {
-        engine::FileUtils::getInstance()->setSearchPaths({(res / "data").string()});
-        map =
-            layOutMap(CommonUtils::getBinFileContents("level.bin"), screen, *sheets, passed, error);
-        engine::FileUtils::destroyInstance();
+};
+
+std::optional<Session> openSession(const fs::path& res, int passed, std::string* error) {
+    Session session;
+    session.sheets =
+        SheetSizes::load(res / session.screen.artFolder(), session.screen.contentScale(), error);
+    if (!session.sheets) {
+        return std::nullopt;
     }
-    if (!map || map->levelPositions.size() <= static_cast<std::size_t>(passed)) {
+    engine::FileUtils::getInstance()->setSearchPaths({(res / "data").string()});
+    session.map = layOutMap(CommonUtils::getBinFileContents("level.bin"), session.screen,
+                            *session.sheets, passed, error);
+    engine::FileUtils::destroyInstance();
+    if (!session.map || session.map->levelPositions.size() <= static_cast<std::size_t>(passed)) {
         if (error->empty()) {
             *error = "the map page has too few levels";
         }
         return std::nullopt;
     }
-    std::ifstream levels(levelsFile);
-    std::string line;
-    for (int i = 0; i <= passed && std::getline(levels, line); ++i) {
-    }
-    const auto level = puzzle::parseLevel(line);
-    if (!level) {
-        *error = "no level " + std::to_string(passed + 1) + " in " + levelsFile.string();
-        return std::nullopt;
-    }
-    const PlayLayout play = layOutPlay(screen, *sheets, level->width, level->height);
-    // The cursor starts on the middle block; each tap on it is one move.
+    return session;
+}
+
+// The cursor starts on the middle block; each tap on it is one move.
+std::string tapsOnTheCursor(const PlayLayout& play, const puzzle::Level& level, int moves) {
     const engine::Vec2 cursor =
-        play.blockCentre(level->width * (level->height / 2) + level->width / 2);
-    std::string script = "wait 1\n";
-    script += "tap " + point(map->markerOnScreen(passed, passed)) + "\n";
-    script += "wait 0.5\n";
+        play.blockCentre(level.width * (level.height / 2) + level.width / 2);
+    std::string script;
     for (int i = 0; i < moves; ++i) {
         script += "tap " + point(cursor) + "\n";
     }
+    return script;
+}
+
+}  // namespace
+
+std::optional<std::string> playScript(const fs::path& res, const fs::path& levelsFile, int passed,
+                                      int moves, const std::string& tail, std::string* error) {
+    const auto session = openSession(res, passed, error);
+    const auto line = session ? levelLine(levelsFile, passed, error) : std::nullopt;
+    if (!line) {
+        return std::nullopt;
+    }
+    const auto level = puzzle::parseLevel(*line);
+    const PlayLayout play =
+        layOutPlay(session->screen, *session->sheets, level->width, level->height);
+    std::string script = "wait 1\n";
+    script += "tap " + point(session->map->markerOnScreen(passed, passed)) + "\n";
+    script += "wait 0.5\n";
+    script += tapsOnTheCursor(play, *level, moves);
     script += "wait 0.2\nscreenshot ready\n";
     return script + tail;
+}
+
+std::optional<std::string> solveScript(const fs::path& res, const fs::path& levelsFile, int passed,
+                                       int moves, std::string* error) {
+    const auto session = openSession(res, passed, error);
+    const auto line = session ? levelLine(levelsFile, passed, error) : std::nullopt;
+    const auto nextLine = line ? levelLine(levelsFile, passed + 1, error) : std::nullopt;
+    if (!nextLine) {
+        return std::nullopt;
+    }
+    const auto level = puzzle::parseLevel(*line);
+    const auto next = puzzle::parseLevel(*nextLine);
+    const PlayLayout play =
+        layOutPlay(session->screen, *session->sheets, level->width, level->height);
+    std::string script = "wait 1\n";
+    script += "tap " + point(session->map->markerOnScreen(passed, passed)) + "\n";
+    script += "wait 0.5\n";
+    // Row by row, turning at each end: every drag is one block long.
+    int cursor = level->width * (level->height / 2) + level->width / 2;
+    for (int row = 0; row < level->height; ++row) {
+        for (int i = 0; i < level->width; ++i) {
+            const int block = row * level->width + (row % 2 == 0 ? i : level->width - 1 - i);
+            if (block != cursor) {
+                script += "drag " + point(play.blockCentre(cursor)) + " " +
+                          point(play.blockCentre(block)) + "\n";
+                cursor = block;
+            }
+            const int taps = level->solution[static_cast<std::size_t>(block)] ? 1 : 2;
+            for (int t = 0; t < taps; ++t) {
+                script += "tap " + point(play.blockCentre(block)) + "\n";
+            }
+        }
+    }
+    // The completion: the board zooms out and in, then the popup; its Next sits five sixths
+    // across the 844-high panel, 336 up, the panel raised 200.
+    script += "wait 2\n";
+    script += "tap " +
+              point(inPopup(session->screen, 844, engine::Vec2(620.0f * 5 / 6, 336), 200)) + "\n";
+    script += "wait 0.5\n";
+    script += tapsOnTheCursor(
+        layOutPlay(session->screen, *session->sheets, next->width, next->height), *next, moves);
+    return script + "wait 0.2\nquit\n";
 }
 
 std::vector<std::string> sessionArguments(const fs::path& exe, const fs::path& res,

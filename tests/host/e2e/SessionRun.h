@@ -53,6 +53,11 @@ struct Progress {
 std::optional<Progress> readProgress(const std::filesystem::path& data, int level,
                                      std::string* error);
 
+// Checks the files of the data folder as a restart finds them: every plist parses and every
+// info file that holds something loads with it (its token matches). "" when all is well, else
+// what is wrong. Reading them is what the next run of the game does, pending tokens included.
+std::string verifyStore(const std::filesystem::path& data);
+
 // A script that opens level index `passed` (the current one with that many passed; its text is
 // line passed + 1 of `levelsFile`) on a 1080x1920 frame, makes `moves` taps on its middle block
 // and then takes the screenshot "ready"; `tail` follows. Nullopt, with the reason, when the
@@ -60,6 +65,12 @@ std::optional<Progress> readProgress(const std::filesystem::path& data, int leve
 std::optional<std::string> playScript(const std::filesystem::path& res,
                                       const std::filesystem::path& levelsFile, int passed,
                                       int moves, const std::string& tail, std::string* error);
+
+// A script that opens level index `passed` as above, solves it block by block, takes Next on
+// the level-complete popup into the following level, makes `moves` taps there and quits.
+std::optional<std::string> solveScript(const std::filesystem::path& res,
+                                       const std::filesystem::path& levelsFile, int passed,
+                                       int moves, std::string* error);
 
 // The arguments that run the executable offscreen on `data` with `script`.
 std::vector<std::string> sessionArguments(const std::filesystem::path& exe,
