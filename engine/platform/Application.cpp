@@ -150,16 +150,18 @@ int Application::run(const RunOptions& options) {
         }
     }
     setAcceptingPosts(false);
+    int code = 0;
     if (!options_.screenshotPath.empty()) {
         if (screenshot.isEmpty()) {
             screenshot = window_->capture();
         }
         if (!screenshot.savePng(options_.screenshotPath)) {
             std::fprintf(stderr, "vantorelle: cannot write %s\n", options_.screenshotPath.c_str());
-            return 1;
+            code = 1;
         }
     }
-    return 0;
+    delegate_.applicationWillTerminate();
+    return code;
 }
 
 void Application::onAnimationStateChanged(bool animating) {
