@@ -17,15 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Image.h"
 #include "game/online/Friend.h"
 
-namespace engine {
-class Sprite;
-}
-
 namespace vantorelle {
-
-class PlayerImageSprite;
 
 class Player {
 public:
@@ -135,12 +130,10 @@ public:
     // Each name must already be the base64 text of the display name.
     static void setFriends(std::vector<Friend> friends);
     static std::string getImageFile(std::string gameCenterId, std::string facebookId);
-    // The map avatar (framed, masked picture and an optional name plate); null when its
-    // pictures are not loaded.
-    static PlayerImageSprite* getPlayerImageSprite(std::string gameCenterId, std::string facebookId,
-                                                   std::string name);
-    // The larger square avatar; null when its pictures are not loaded.
-    static engine::Sprite* getPlayerSQImageSprite(std::string gameCenterId, std::string facebookId);
+    // The picture of the accounts as pixels, read from getImageFile through the search paths;
+    // empty when it cannot be read. The service deals in pixels only: the level map makes the
+    // avatars' textures and sprites from them (game/map/PlayerAvatars.h).
+    static engine::Image getImage(std::string gameCenterId, std::string facebookId);
 
     // --- the run ---------------------------------------------------------------------------
     // Forgets what lives for one run only (server clock, confirmed identity, requests marked

@@ -1,7 +1,13 @@
 // Data sync: pushes of what changed locally, loads of the server's state when it is newer than
 // the update stamp, and the passed list.
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,31 @@ constexpr Item kItems[] = {
 };
 
 using Entries = std::vector<std::pair<std::string, engine::Variant>>;
+
+// A server value outside its meaning is not stored; each kind is logged once per run.
+void logRefusal(const std::string& what) {
+    static std::set<std::string> logged;
+    if (logged.insert(what).second) {
+        std::fprintf(stderr, "online: refused from the server: %s\n", what.c_str());
+    }
+}
+
+// Coins, lottery and share times are never negative: a negative coin balance is kept at 0, a
+// negative time is not kept at all. Other members pass unchanged.
+std::string checkedItem(const Item& item, std::string value) {
+    const bool count = item.key == std::string_view(Player::kCoinKey);
+    const bool time = item.key == std::string_view(Player::kLotteryKey) ||
+                      item.key == std::string_view(Player::kShareTimeKey);
+    if (!count && !time) {
+        return value;
+    }
+    const std::optional<long long> number = wire::parseDecimal(value);
+    if (!number || *number >= 0) {
+        return value;
+    }
+    logRefusal(std::string("a negative ") + item.member);
+    return count ? "0" : item.loadDefault;
+}
 
 engine::Variant encrypted(const std::string& text) {
     return engine::Variant(CommonUtils::encrypt(text.c_str()));
@@ -68,7 +99,11 @@ void onPassedList(bool success, const char* body) {
         return;
     }
     std::vector<long> times;
-    for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+    const auto levels = static_cast<rapidjson::SizeType>(progress->getMaxLevel());
+    if (list.Size() > levels) {
+        logRefusal("passes beyond the last level");
+    }
+    for (rapidjson::SizeType i = 0; i < list.Size() && i < levels; ++i) {
         const rapidjson::Value& element = list[i];
         if (!element.IsObject()) {
             continue;
@@ -89,6 +124,10 @@ void onPassedList(bool success, const char* body) {
         std::optional<std::string> timeText = player_internal::stringMember(element, "gt");
         std::optional<long long> time = timeText ? wire::parseDecimal(*timeText) : std::nullopt;
         if (!time) {
+            break;
+        }
+        if (*time < 0) {
+            logRefusal("a negative best time");
             break;
         }
         times.push_back(static_cast<long>(*time));
@@ -125,8 +164,8 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     Entries current;
     Entries sync{{Player::kUpdateKey, encrypted(*update)}};
     for (const Item& item : kItems) {
-        std::string value =
-            player_internal::stringMember(*response, item.member).value_or(item.loadDefault);
+        std::string value = checkedItem(
+            item, player_internal::stringMember(*response, item.member).value_or(item.loadDefault));
         current.emplace_back(item.key, encrypted(value));
         sync.emplace_back(item.key, engine::Variant());
     }
@@ -139,6 +178,11 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     // were made before this device had an IDCode.
     std::string passedText = player_internal::stringMember(*response, "passed").value_or("0");
     long long serverPassed = wire::parseDecimal(passedText).value_or(0);
+    if (serverPassed < 0 || serverPassed > LevelInfo::getInstance()->getMaxLevel()) {
+        logRefusal("a passed count of " + passedText);
+        serverPassed =
+            std::clamp<long long>(serverPassed, 0, LevelInfo::getInstance()->getMaxLevel());
+    }
     LevelInfo* progress = LevelInfo::getInstance();
     std::map<int, long> known;
     for (const auto& [level, time] : progress->getPassedNeedSync()) {
