@@ -49,6 +49,10 @@ public:
     // window could be made.
     int run(const RunOptions& options);
     void quit() { quitting_ = true; }
+    // From any thread: the event is handled on the main thread before the next frame, as if the
+    // window had reported it (a host's lifecycle, its back and menu keys, its stop). Also while
+    // in the background, when no frame runs. False when no application is running.
+    static bool postEvent(const InputEvent& event);
 
     // Makes the window (the view) from the run options with this title, unless one exists.
     // Null, with a message on stderr, when it cannot be made.

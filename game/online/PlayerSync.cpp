@@ -151,6 +151,15 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     if (!update || update->empty() || *update == Player::getServerUpdate()) {
         return;
     }
+    if (player_internal::syncString(Player::kReRegisterKey) == "1") {
+        // Registered again after the server lost this player: what is local is all there is,
+        // so it is pushed on the new player's stamp instead of being replaced.
+        InfoUtils::getInstance()->setValuesForKeys(info::kSync,
+                                                   {{Player::kUpdateKey, encrypted(*update)},
+                                                    {Player::kReRegisterKey, engine::Variant()}});
+        Player::syncInfo("", "");
+        return;
+    }
 
     // The server's values replace the local ones, and nothing stays pending. Stamp and
     // pending values change in one write, so they cannot disagree after a failure.
@@ -197,6 +206,31 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
 }
 
 }  // namespace
+
+bool player_internal::hasPending() {
+    for (const Item& item : kItems) {
+        if (!syncString(item.key).empty()) {
+            return true;
+        }
+    }
+    return !LevelInfo::getInstance()->getPassedNeedSync().empty();
+}
+
+void player_internal::markEverythingPending() {
+    Entries sync{{Player::kUpdateKey, engine::Variant()}, {Player::kReRegisterKey, encrypted("1")}};
+    for (const Item& item : kItems) {
+        std::string value = syncString(item.key);
+        if (value.empty()) {
+            value = item.key == std::string(Player::kCoinKey) ? std::to_string(Player::getCoins())
+                                                              : playerString(item.key);
+        }
+        if (!value.empty()) {
+            sync.emplace_back(item.key, encrypted(value));
+        }
+    }
+    InfoUtils::getInstance()->setValuesForKeys(info::kSync, std::move(sync));
+    LevelInfo::getInstance()->markAllPassedNeedSync();
+}
 
 void Player::syncInfo(std::string key, std::string value) {
     if (!key.empty()) {
