@@ -11,10 +11,10 @@
 #include "game/bridge/VideoAds.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
 #include "game/play/PlaySound.h"
-#include "game/common/LocalizedText.h"
 #include "game/puzzle/Rules.h"
 
 namespace vantorelle {
@@ -82,7 +82,8 @@ void GameScene::errorCheck() {
         }
         const auto& square = neighbours_[static_cast<std::size_t>(block.index)];
         if (puzzle::hasWrongDecision(states_, square, solution_)) {
-            block.label->setColor(engine::Color3B(255, 0, 0));
+            block.label->setColor(kErrorColour);
+            showClueAids(block.index);
             wrong = true;
         }
     }

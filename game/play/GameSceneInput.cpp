@@ -108,6 +108,15 @@ void GameScene::onHold() {
     blockChange({selected_}, paintState_, true);
 }
 
+bool GameScene::holdNow() {
+    if (!isScheduled(kHoldKey)) {
+        return false;
+    }
+    unschedule(kHoldKey);
+    onHold();
+    return true;
+}
+
 void GameScene::onBoardTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 location = touch->getLocation();
     if (completed_ || touch->getDelta() == engine::Vec2()) {

@@ -115,7 +115,6 @@ public:
     void wait(double seconds) { text_ += "wait " + number(seconds) + "\n"; }
     void waitFrames(int frames) { text_ += "wait-frames " + std::to_string(frames) + "\n"; }
     // The app away for that long by the wall clock: no frame runs meanwhile.
-    void background(double seconds) { text_ += "background " + number(seconds) + "\n"; }
     void screenshot(const std::string& name) {
         text_ += "screenshot " + name + "\n";
         shots_.push_back(name);
@@ -235,10 +234,10 @@ constexpr float kPanelWidth = 620;
 constexpr float kFastPassPanel = 714;
 constexpr float kFastPassGap = 112;
 constexpr float kFastPassRowY = 112;
-// Level complete: Home, Retry, Next at a sixth, half and five sixths, 336 up; the panel is
-// raised 200 to make room for a native ad below it.
+// Level complete: Home, Retry, Next at a sixth, half and five sixths, 336 up; the panel stays
+// centred, since the desktop host shows no native ad below it.
 constexpr float kLevelCompletePanel = 844;
-constexpr float kLevelCompleteLift = 200;
+constexpr float kLevelCompleteLift = 0;
 constexpr float kLevelCompleteRowY = 336;
 // Pause: Home, Retry, Help the same way, 112 up.
 constexpr float kPausePanel = 558;
@@ -251,11 +250,10 @@ constexpr double kSceneSeconds = 0.5;
 constexpr double kPopupSeconds = 0.3;
 // Solved: the board zooms out and in (about 1.25 s), then the popup opens.
 constexpr double kCompletionSeconds = 2.0;
-// The simulated videos are shortened for the run (--video-load, --video-length); the slack
-// beyond their times covers a busy machine's timer thread.
+// The simulated videos are shortened for the run (--video-load, --video-length). They run on
+// the game's frames, so a wait of their time is always enough.
 constexpr double kVideoLoadSeconds = 0.3;
 constexpr double kVideoLengthSeconds = 1.0;
-constexpr double kClockSlack = 1.0;
 
 constexpr std::chrono::seconds kRunLimit{150};
 
@@ -331,14 +329,13 @@ std::vector<int> solvingOrder(const vantorelle::puzzle::Level& level) {
 // `order` left to decide.
 ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
     const double loadSeconds = kVideoLoadSeconds;
-    const double videoSeconds = kVideoLengthSeconds;
 
     ScriptText script;
     script.comment("start-up: the loading screen, then the map with level 1 current");
     script.wait(kStartSeconds);
     script.screenshot("01-map");
-    // The simulated videos keep the host's clock while offscreen frames run as fast as they
-    // can, so their waits are spent in the background, as while a phone plays the video.
+    // A video covers the window and sends the game to the background while it plays; the
+    // script goes on when the game is back.
     for (int pass = 1; pass <= kFastPasses; ++pass) {
         script.comment("fast pass " + std::to_string(pass) + ": confirm, watch, a new map");
         script.tap(targets.map.fastPassButton);
@@ -347,13 +344,11 @@ ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
             script.screenshot("02-fast-pass");
         }
         // The popup asks for a video as it opens (and the last reward asked for the next).
-        script.background(loadSeconds + kClockSlack);
+        script.wait(loadSeconds);
         script.tap(targets.confirm);
         if (pass == 1) {
-            script.waitFrames(3);
             script.screenshot("03-video");
         }
-        script.background(videoSeconds + kClockSlack);
         script.wait(kSceneSeconds);
         script.screenshot("04-map-passed-" + std::to_string(pass));
     }
@@ -480,6 +475,14 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
         EXPECT_GT(changedShare(images[change.before], images[change.after]), change.share)
             << change.before << " -> " << change.after;
     }
+    // The video covers the whole window, dark from corner to corner.
+    const engine::Image& video = images["03-video"];
+    EXPECT_LT(meanLuminance(video), 40);
+    for (const auto& [x, y] :
+         {std::pair{2, 2}, std::pair{video.getWidth() - 3, video.getHeight() - 3}}) {
+        EXPECT_LT((video.pixelAt(x, y) >> 24) & 0xff, 40u) << x << ", " << y;
+    }
+
     // Popups dim what lies under them.
     for (const auto& [under, popup] : {std::pair{"01-map", "02-fast-pass"},
                                        std::pair{"06-level-7-last-block", "07-level-complete"},
