@@ -195,7 +195,9 @@ Script steps, one a line, in design points of the frame (its size is given above
   drag X1 Y1 X2 Y2 [X Y ...]   down at the first point, along the others, up at the last
   hold X Y SECONDS             down, held, up
   pinch X Y SCALE              two fingers around (X, Y) spreading by SCALE (< 1 closes)
-  key back|menu|CODE           a key pressed and released
+  key NAME|CODE                a key pressed and released: back, menu, left, right, up,
+                               down, space, enter, tab, plus, minus, shift, ctrl, p, y, z
+  key-down NAME | key-up NAME  a key pressed and held, and released (shift with arrows)
   wait SECONDS | wait-frames N
   screenshot NAME              the next drawn frame as NAME.png
   background SECONDS           to the background and back after SECONDS (wall clock)

@@ -113,8 +113,8 @@ public:
     void tap(Vec2 at) { text_ += "tap " + point(at) + "\n"; }
     void drag(Vec2 from, Vec2 to) { text_ += "drag " + point(from) + " " + point(to) + "\n"; }
     void wait(double seconds) { text_ += "wait " + number(seconds) + "\n"; }
+    void key(const std::string& name) { text_ += "key " + name + "\n"; }
     void waitFrames(int frames) { text_ += "wait-frames " + std::to_string(frames) + "\n"; }
-    // The app away for that long by the wall clock: no frame runs meanwhile.
     void screenshot(const std::string& name) {
         text_ += "screenshot " + name + "\n";
         shots_.push_back(name);
@@ -271,6 +271,9 @@ struct Targets {
     vantorelle::e2e::MapLayout map;
     vantorelle::puzzle::Level level;
     vantorelle::e2e::PlayLayout play;
+    // Level 8, played with the keyboard.
+    vantorelle::puzzle::Level nextLevel;
+    vantorelle::e2e::PlayLayout nextPlay;
     Vec2 confirm;
     Vec2 next;
     Vec2 home;
@@ -301,11 +304,18 @@ std::optional<Targets> workOutTargets(const Screen& screen, const fs::path& res,
             "no valid level " + std::to_string(kPlayedLevel + 1) + " in " + VANTORELLE_LEVELS_FILE;
         return std::nullopt;
     }
+    auto nextLevel = vantorelle::puzzle::parseLevel(levelText(kPlayedLevel + 2));
+    if (!nextLevel) {
+        *error = "no valid level " + std::to_string(kPlayedLevel + 2);
+        return std::nullopt;
+    }
     const float icon = sheets->of("window-btn-choice.png").width;
     return Targets{
         *map,
         *level,
         vantorelle::e2e::layOutPlay(screen, *sheets, level->width, level->height),
+        *nextLevel,
+        vantorelle::e2e::layOutPlay(screen, *sheets, nextLevel->width, nextLevel->height),
         vantorelle::e2e::inPopup(screen, kFastPassPanel,
                                  Vec2(kPanelWidth / 2 - kFastPassGap - icon / 2, kFastPassRowY)),
         vantorelle::e2e::inPopup(screen, kLevelCompletePanel,
@@ -383,6 +393,10 @@ ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
     script.tap(targets.next);
     script.wait(kSceneSeconds);
     script.screenshot("08-level-8");
+    script.comment("the keyboard: Right moves the cursor one block, Space taps it (black)");
+    script.key("right");
+    script.key("space");
+    script.screenshot("08-level-8-keys");
     script.tap(play.pauseButton);
     script.wait(kPopupSeconds);
     script.screenshot("09-pause");
@@ -511,6 +525,21 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
         }
     }
     EXPECT_EQ(wrong, 0);
+
+    // The keys went through the real window's player: the block right of level 8's middle one
+    // (where the cursor starts) is black, and only that one changed.
+    {
+        const vantorelle::puzzle::Level& next = targets->nextLevel;
+        const int start = next.width * (next.height / 2) + next.width / 2;
+        const float side = -0.3f * targets->nextPlay.blockPitch();
+        auto fillAt = [&](const engine::Image& image, int block) {
+            const Vec2 c = targets->nextPlay.blockCentre(block);
+            return fillOf(pixelAtPoint(image, screen, Vec2(c.x + side, c.y + side)));
+        };
+        EXPECT_EQ(fillAt(images["08-level-8"], start + 1), Fill::Blank);
+        EXPECT_EQ(fillAt(images["08-level-8-keys"], start + 1), Fill::Black);
+        EXPECT_EQ(fillAt(images["08-level-8-keys"], start), Fill::Blank);
+    }
 
     // The progress store the run left, read as the game reads it: levels 1 to 6 fast-passed
     // (time 0), level 7 played in some seconds, all seven waiting for the unreachable server.
