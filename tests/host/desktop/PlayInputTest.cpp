@@ -144,6 +144,17 @@ TEST_F(PlayInputTest, TabUndoRedoAndPauseTapTheirButtons) {
     EXPECT_EQ(scene_->getHistory().size(), 2u);
 }
 
+TEST_F(PlayInputTest, KeysWaitWhileACourseStepIsShown) {
+    open(0);  // level 1 opens with its course
+    ASSERT_NE(driver_->find(GameScene::kCourseOverlayName), nullptr);
+    const int selected = scene_->getSelected();
+    press(KeyCode::Right);
+    press(KeyCode::Space);
+    click(worldOfBlock(0));
+    EXPECT_EQ(scene_->getSelected(), selected);
+    EXPECT_TRUE(scene_->getHistory().empty());
+}
+
 TEST_F(PlayInputTest, PlusAndMinusZoomTheBoard) {
     open(kLargestLevel);
     engine::ScrollView* view = scene_->getScrollView();
