@@ -253,7 +253,8 @@ constexpr double kCompletionSeconds = 2.0;
 // The simulated videos are shortened for the run (--video-load, --video-length). They run on
 // the game's frames, so a wait of their time is always enough.
 constexpr double kVideoLoadSeconds = 0.3;
-constexpr double kVideoLengthSeconds = 1.0;
+// Longer than all the time level 8 is played, so a video counted in its time shows.
+constexpr double kVideoLengthSeconds = 2.0;
 
 constexpr std::chrono::seconds kRunLimit{150};
 
@@ -266,14 +267,27 @@ std::string levelText(int number) {
     return line;
 }
 
+// The assist buttons' captions in English, rightmost first.
+std::vector<std::string> assistCaptions(const fs::path& res) {
+    const engine::VariantMap table = engine::FileUtils::getInstance()->getValueMapFromFile(
+        (res / "data" / "localized" / "en" / "string.plist").string());
+    std::vector<std::string> captions;
+    for (const char* key : {"SeekHelp", "Check", "Hint"}) {
+        const auto found = table.find(key);
+        captions.push_back(found == table.end() ? key : found->second.asString());
+    }
+    return captions;
+}
+
 // What the script presses, worked out before the run.
 struct Targets {
     vantorelle::e2e::MapLayout map;
     vantorelle::puzzle::Level level;
     vantorelle::e2e::PlayLayout play;
-    // Level 8, played with the keyboard.
+    // Level 8, played with the keyboard, then checked (a video).
     vantorelle::puzzle::Level nextLevel;
     vantorelle::e2e::PlayLayout nextPlay;
+    Vec2 check;
     Vec2 confirm;
     Vec2 next;
     Vec2 home;
@@ -316,6 +330,7 @@ std::optional<Targets> workOutTargets(const Screen& screen, const fs::path& res,
         vantorelle::e2e::layOutPlay(screen, *sheets, level->width, level->height),
         *nextLevel,
         vantorelle::e2e::layOutPlay(screen, *sheets, nextLevel->width, nextLevel->height),
+        vantorelle::e2e::assistButton(screen, assistCaptions(res), 1),
         vantorelle::e2e::inPopup(screen, kFastPassPanel,
                                  Vec2(kPanelWidth / 2 - kFastPassGap - icon / 2, kFastPassRowY)),
         vantorelle::e2e::inPopup(screen, kLevelCompletePanel,
@@ -397,6 +412,9 @@ ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
     script.key("right");
     script.key("space");
     script.screenshot("08-level-8-keys");
+    script.comment("Check: its video covers the window; level 8's time stands still meanwhile");
+    script.tap(targets.check);
+    script.wait(kSceneSeconds);
     script.tap(play.pauseButton);
     script.wait(kPopupSeconds);
     script.screenshot("09-pause");
@@ -445,12 +463,27 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
     std::ofstream(scriptFile) << script.text();
     const fs::path data = dir_ / "data";
     setenv("VANTORELLE_AUDIO", "none", 1);
-    const RunResult result = runChild(
-        {VANTORELLE_DESKTOP_EXE, "--offscreen", "--frame", "1080x1920", "--data", data.string(),
-         "--res", res.string(), "--server", "http://127.0.0.1:9/", "--script", scriptFile.string(),
-         "--shots", shots.string(), "--video-load", std::to_string(kVideoLoadSeconds),
-         "--video-length", std::to_string(kVideoLengthSeconds)},
-        dir_, kRunLimit);
+    const RunResult result = runChild({VANTORELLE_DESKTOP_EXE,
+                                       "--offscreen",
+                                       "--frame",
+                                       "1080x1920",
+                                       "--lang",
+                                       "en",
+                                       "--data",
+                                       data.string(),
+                                       "--res",
+                                       res.string(),
+                                       "--server",
+                                       "http://127.0.0.1:9/",
+                                       "--script",
+                                       scriptFile.string(),
+                                       "--shots",
+                                       shots.string(),
+                                       "--video-load",
+                                       std::to_string(kVideoLoadSeconds),
+                                       "--video-length",
+                                       std::to_string(kVideoLengthSeconds)},
+                                      dir_, kRunLimit);
     ASSERT_FALSE(result.timedOut) << "the run did not end within " << kRunLimit.count() << " s\n"
                                   << result.err;
     ASSERT_EQ(result.code, 0) << result.err;
@@ -554,6 +587,18 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
         EXPECT_EQ(progress->getPassed()[static_cast<std::size_t>(i)], 0) << "level " << i + 1;
     }
     EXPECT_GT(progress->getPassed()[kPlayedLevel], 0);
+
+    // Level 8 was left through pause and Home, saved with one check granted by a video, and its
+    // time did not run while the video played.
+    const std::string save = vantorelle::LevelInfo::getLevelInfo(kPlayedLevel + 1);
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 1) {
+        bar = save.find('|', at);
+        fields.push_back(save.substr(at, bar == std::string::npos ? bar : bar - at));
+    }
+    ASSERT_EQ(fields.size(), 4u) << "level 8's save: '" << save << "'";
+    EXPECT_EQ(fields[2], "1") << "the check was not granted";
+    EXPECT_LT(std::stod(fields[1]), kVideoLengthSeconds) << "the video's time counted";
     EXPECT_EQ(progress->getPassedNeedSync().size(), std::size_t(kPlayedLevel + 1));
 }
 
