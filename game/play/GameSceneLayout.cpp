@@ -361,6 +361,8 @@ void GameScene::listenForBackgroundAndKeys() {
 void GameScene::pauseBtnTouchUpInside(engine::Ref*, EventType) {
     CommonUtils::playClickSound();
     unscheduleUpdate();
+    // The back key can pause while a finger still holds the cursor.
+    cancelBoardTouch();
     PopupLayer* popup = nullptr;
     if (pausePopupFactory()) {
         popup = pausePopupFactory()(*this);

@@ -50,6 +50,7 @@ std::set<std::string> keysTheGameLooksUp() {
         "OFF",
         "ON",
         "Pause",
+        "ProgressUnreadable",
         "Rate",
         "Retry",
         "SeekHelp",
