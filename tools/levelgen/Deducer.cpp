@@ -112,6 +112,9 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
 
     queued1_.assign(clues_.size(), 0);
     queued2_.assign(clues_.size(), 0);
+    reasonA_.assign(count, -1);
+    reasonB_.assign(count, -1);
+    dirtyIn_.assign(clues_.size(), 0);
 }
 
 int Deducer::openCount(int clue) const {
@@ -167,6 +170,8 @@ void Deducer::clearQueues() {
 bool Deducer::assign(int block, bool black) {
     state_[block] = black ? 1 : 0;
     trail_.push_back(block);
+    reasonA_[block] = ruleA_;
+    reasonB_[block] = ruleB_;
     // Every covering clue is updated, even after a contradiction, so undo stays exact.
     for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
         Clue& clue = clues_[covers_[at].clue];
@@ -186,17 +191,8 @@ bool Deducer::assign(int block, bool black) {
 
 void Deducer::undo(std::size_t mark) {
     while (trail_.size() > mark) {
-        const int block = trail_.back();
+        unassign(trail_.back());
         trail_.pop_back();
-        const bool black = state_[block] == 1;
-        for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
-            Clue& clue = clues_[covers_[at].clue];
-            clue.unknown |= covers_[at].bit;
-            if (black) {
-                ++clue.remaining;
-            }
-        }
-        state_[block] = kUnknown;
     }
     contradiction_ = false;
     clearQueues();
@@ -226,7 +222,10 @@ bool Deducer::applyRule1(int index, bool& changed) {
         return true;
     }
     changed = true;
-    return setMask(index, clue.unknown, clue.remaining != 0);
+    ruleA_ = index;
+    const bool consistent = setMask(index, clue.unknown, clue.remaining != 0);
+    ruleA_ = -1;
+    return consistent;
 }
 
 bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
@@ -277,9 +276,14 @@ bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
         return true;
     }
     changed = true;
-    return (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
-           (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
-           (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+    ruleA_ = a;
+    ruleB_ = other;
+    const bool consistent = (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
+                            (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
+                            (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+    ruleA_ = -1;
+    ruleB_ = -1;
+    return consistent;
 }
 
 bool Deducer::applyRule2(int clue, bool& changed) {
@@ -368,6 +372,93 @@ bool Deducer::deduce(int maxRule, int& grade) {
             enqueue(clue);
         }
     }
+    return deduceQueued(maxRule, grade);
+}
+
+void Deducer::saveDerivation(Derivation& out) const {
+    out.blocks = trail_;
+    out.black.resize(trail_.size());
+    out.clueA.resize(trail_.size());
+    out.clueB.resize(trail_.size());
+    for (std::size_t at = 0; at < trail_.size(); ++at) {
+        const int block = trail_[at];
+        out.black[at] = static_cast<std::uint8_t>(state_[block] == 1);
+        out.clueA[at] = reasonA_[block];
+        out.clueB[at] = reasonB_[block];
+    }
+}
+
+void Deducer::unassign(int block) {
+    const bool black = state_[block] == 1;
+    for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
+        Clue& clue = clues_[covers_[at].clue];
+        clue.unknown |= covers_[at].bit;
+        if (black) {
+            ++clue.remaining;
+        }
+    }
+    state_[block] = kUnknown;
+}
+
+bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule) {
+    // A decision rests on every decided block of its clues' windows, so a dropped decision in
+    // one of them drops it too. In order, so only earlier decisions count. The kept ones stay
+    // in place and keep their order on the trail.
+    dirty_.clear();
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < current.blocks.size(); ++at) {
+        const int block = current.blocks[at];
+        const int a = current.clueA[at];
+        const int b = current.clueB[at];
+        if (a < 0 || a == dropped || b == dropped || dirtyIn_[a] > 0 ||
+            (b >= 0 && dirtyIn_[b] > 0)) {
+            dirty_.push_back(static_cast<int>(at));
+            for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+                ++dirtyIn_[covers_[cover].clue];
+            }
+            continue;
+        }
+        trail_[kept++] = block;
+    }
+    trail_.resize(kept);
+    clearQueues();
+    // Only clues with an undecided block can decide anything.
+    for (const int at : dirty_) {
+        const int block = current.blocks[at];
+        unassign(block);
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            const int clue = covers_[cover].clue;
+            dirtyIn_[clue] = 0;
+            if (clues_[clue].enabled) {
+                enqueue(clue);
+            }
+        }
+    }
+    int grade = 0;
+    if (!contradiction_ && deduceQueued(maxRule, grade) && solved()) {
+        return true;
+    }
+    // Back to `current`: its dropped decisions again, with their rules, in its order.
+    undo(kept);
+    for (const int at : dirty_) {
+        const int block = current.blocks[at];
+        state_[block] = current.black[at] != 0 ? 1 : 0;
+        reasonA_[block] = current.clueA[at];
+        reasonB_[block] = current.clueB[at];
+        const bool black = state_[block] == 1;
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            Clue& clue = clues_[covers_[cover].clue];
+            clue.unknown &= static_cast<std::uint16_t>(~covers_[cover].bit);
+            if (black) {
+                --clue.remaining;
+            }
+        }
+    }
+    trail_ = current.blocks;
+    return false;
+}
+
+bool Deducer::deduceQueued(int maxRule, int& grade) {
     bool exhausted = false;
     for (;;) {
         if (!run(std::min(maxRule, 2), grade, -1, exhausted)) {

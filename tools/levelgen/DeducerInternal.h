@@ -56,6 +56,25 @@ public:
     // Rules 1 and 2 only, for the search; no grade kept.
     bool propagate();
 
+    // The decisions of a deduction in order, each with the clues of the rule that made it
+    // (-1 when no rule of one or two clues did: a what-if or a caller's choice).
+    struct Derivation {
+        std::vector<int> blocks;
+        std::vector<std::uint8_t> black;
+        std::vector<int> clueA;
+        std::vector<int> clueB;
+    };
+    void saveDerivation(Derivation& out) const;
+
+    // Whether deduce(maxRule) from nothing decided would decide every block, with `dropped` now
+    // disabled; `current` is the deduction in place, made while it was enabled. Rules 1 and 2
+    // reach the same decisions whatever their order, so every decision of `current` that rests
+    // neither on `dropped` nor on a decision that does is kept, and only the rest is deduced
+    // again; what rule 3 then finds depends only on the decisions in place, as from nothing.
+    // When true, the new deduction is in place (save it for the next call); when false,
+    // `current` is back in place.
+    bool solvesWithout(const Derivation& current, int dropped, int maxRule);
+
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
     bool active(int clue) const { return clues_[clue].enabled && clues_[clue].unknown != 0; }
     std::uint16_t unknownMask(int clue) const { return clues_[clue].unknown; }
@@ -104,6 +123,8 @@ private:
     // unlimited); `exhausted` tells when the budget ran out first.
     bool run(int maxRule, int& grade, int budget, bool& exhausted);
     bool whatIf(int block, bool black);
+    void unassign(int block);  // the clue side of undoing, trail untouched
+    bool deduceQueued(int maxRule, int& grade);
     void enqueue(int clue);
     void clearQueues();
 
@@ -118,6 +139,12 @@ private:
     std::vector<int> pairStart_;
     std::vector<Pair> pairs_;
     std::vector<int> trail_;
+    std::vector<int> reasonA_;  // per decided block: the clues of the rule that decided it
+    std::vector<int> reasonB_;
+    int ruleA_ = -1;  // the clues of the rule being applied, -1 outside rules
+    int ruleB_ = -1;
+    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
+    std::vector<int> dirty_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
     std::size_t head1_ = 0;  // queues are first in, first out
