@@ -2,6 +2,7 @@
 //
 //   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 60] [--repeat 3]
 //   bench_peers generator [--sizes ...] [--counts 20,10,4,2] [--repeat 1]
+//   bench_peers startup [--repeat 200]
 //
 // solver: per size, a batch of boards made by the peer generator (a third as they come, a third
 // with clues removed until a second solution appears, a third with one clue changed so that,
@@ -356,6 +357,26 @@ int runGenerator(const Options& options) {
     return failures > 0 ? 1 : 0;
 }
 
+// Process start alone: levelgen solving an empty file against CaDiCaL on a one-clause formula,
+// taking turns.
+int runStartup(const Options& options) {
+    TempDir dir;
+    const std::string empty = dir.file("empty.txt");
+    const std::string cnf = dir.file("one.cnf");
+    writeWholeFile(empty, "");
+    writeWholeFile(cnf, "p cnf 1 1\n1 0\n");
+    std::vector<double> ours;
+    std::vector<double> sat;
+    const int runs = std::max(options.repeat, 50);
+    for (int run = 0; run < runs; ++run) {
+        ours.push_back(runProcess({options.levelgen, "solve", "--jobs", "1", empty}, "").ms);
+        sat.push_back(runProcess({options.cadical, "-q", cnf}, "").ms);
+    }
+    std::printf("process start, median of %d: levelgen %.2f ms, cadical %.2f ms, ratio %.2f\n",
+                runs, median(ours), median(sat), median(ours) / median(sat));
+    return 0;
+}
+
 std::vector<int> numberList(const std::string& text) {
     std::vector<int> values;
     std::istringstream parts(text);
@@ -372,7 +393,8 @@ std::vector<int> numberList(const std::string& text) {
 int main(int argc, char** argv) {
     using namespace vantorelle::levelgen::bench;
     const std::string usage =
-        "usage: bench_peers solver|generator [--sizes WxH,...] [--boards N] [--counts N,...] "
+        "usage: bench_peers solver|generator|startup [--sizes WxH,...] [--boards N] [--counts "
+        "N,...] "
         "[--repeat N] [--levelgen PATH] [--cadical PATH] [--peer PATH]\n";
     if (argc < 2) {
         std::cerr << usage;
@@ -413,6 +435,12 @@ int main(int argc, char** argv) {
         }
         if (mode == "solver") {
             return runSolver(options);
+        }
+        if (mode == "startup") {
+            if (!options.repeatGiven) {
+                options.repeat = 200;
+            }
+            return runStartup(options);
         }
         if (mode == "generator") {
             if (!options.repeatGiven) {
