@@ -11,6 +11,13 @@ namespace {
 // Deciding steps a what-if may take before it is given up: a person follows a short chain.
 constexpr int kWhatIfSteps = 8;
 
+// Keys of the what-if memory's hashes: one per block and colour, one per disabled clue.
+constexpr std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 constexpr int bitOf(int dr, int dc) {
     return (dr + 1) * 3 + (dc + 1);
 }
@@ -114,7 +121,19 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
     queued2_.assign(clues_.size(), 0);
     reasonA_.assign(count, -1);
     reasonB_.assign(count, -1);
+    tileColumns_ = (width + kTile - 1) / kTile;
+    tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
+    whatIfs_.assign(static_cast<std::size_t>(count) * 2, Outcome{});
     dirtyIn_.assign(clues_.size(), 0);
+}
+
+std::uint64_t Deducer::blockKey(int block, bool black) {
+    return mix(0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(block) * 2 + (black ? 2 : 1)));
+}
+
+std::uint64_t Deducer::disabledKey(int clue) {
+    return mix(0xd1b54a32d192ed03ull * (static_cast<std::uint64_t>(clue) + 1) ^
+               0x5851f42d4c957f2dull);
 }
 
 int Deducer::openCount(int clue) const {
@@ -122,6 +141,10 @@ int Deducer::openCount(int clue) const {
 }
 
 void Deducer::setEnabled(int clue, bool enabled) {
+    if (clues_[clue].enabled != enabled) {
+        // What-ifs reaching the clue read it.
+        tileHash_[tileOf(clues_[clue].block)] ^= disabledKey(clue);
+    }
     clues_[clue].enabled = enabled;
 }
 
@@ -168,6 +191,7 @@ void Deducer::clearQueues() {
 }
 
 bool Deducer::assign(int block, bool black) {
+    tileHash_[tileOf(block)] ^= blockKey(block, black);
     state_[block] = black ? 1 : 0;
     trail_.push_back(block);
     reasonA_[block] = ruleA_;
@@ -318,7 +342,10 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
                 continue;
             }
             rule = 1;
-            if (!applyRule1(clue, changed)) {
+            // A clue reads its window; what it decides, the windows around those blocks.
+            const bool held = applyRule1(clue, changed);
+            widenReach(clue, changed ? 3 : 1);
+            if (!held) {
                 return false;
             }
         } else if (maxRule >= 2 && head2_ < queue2_.size()) {
@@ -332,7 +359,10 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
                 continue;
             }
             rule = 2;
-            if (!applyRule2(clue, changed)) {
+            // A pair reads both windows, up to three blocks out; deciding reaches two more.
+            const bool held = applyRule2(clue, changed);
+            widenReach(clue, changed ? 5 : 3);
+            if (!held) {
                 return false;
             }
         } else {
@@ -358,9 +388,60 @@ bool Deducer::whatIf(int block, bool black) {
     const std::size_t before = mark();
     int grade = 0;
     bool exhausted = false;
+    // Deciding the block reads the clues around it, whose windows reach two blocks further.
+    const int row = block / width_;
+    const int col = block % width_;
+    reach_ = {row - 2, row + 2, col - 2, col + 2};
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
     undo(before);
     return !consistent;
+}
+
+void Deducer::widenReach(int clue, int margin) {
+    const int row = clues_[clue].block / width_;
+    const int col = clues_[clue].block % width_;
+    reach_.top = std::min(reach_.top, row - margin);
+    reach_.bottom = std::max(reach_.bottom, row + margin);
+    reach_.left = std::min(reach_.left, col - margin);
+    reach_.right = std::max(reach_.right, col + margin);
+}
+
+std::uint64_t Deducer::reachHash(const Reach& reach) const {
+    std::uint64_t hash = 0;
+    for (int r = reach.top; r <= reach.bottom; ++r) {
+        for (int c = reach.left; c <= reach.right; ++c) {
+            hash ^= tileHash_[r * tileColumns_ + c];
+        }
+    }
+    return hash;
+}
+
+Deducer::Reach Deducer::tilesOf(const Reach& reach) const {
+    return {std::max(0, reach.top) / kTile, std::min(height_ - 1, reach.bottom) / kTile,
+            std::max(0, reach.left) / kTile, std::min(width_ - 1, reach.right) / kTile};
+}
+
+bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) const {
+    const Outcome& known = whatIfs_[block * 2 + (black ? 1 : 0)];
+    if (!known.valid || reachHash(known.tiles) != known.hash) {
+        return false;
+    }
+    contradicts = known.contradicts;
+    return true;
+}
+
+bool Deducer::whatIfRemembered(int block, bool black) {
+    bool contradicts = false;
+    if (whatIfKnown(block, black, contradicts)) {
+        return contradicts;
+    }
+    contradicts = whatIf(block, black);
+    Outcome& known = whatIfs_[block * 2 + (black ? 1 : 0)];
+    known.valid = true;
+    known.contradicts = contradicts;
+    known.tiles = tilesOf(reach_);
+    known.hash = reachHash(known.tiles);
+    return contradicts;
 }
 
 bool Deducer::deduce(int maxRule, int& grade) {
@@ -390,6 +471,7 @@ void Deducer::saveDerivation(Derivation& out) const {
 
 void Deducer::unassign(int block) {
     const bool black = state_[block] == 1;
+    tileHash_[tileOf(block)] ^= blockKey(block, black);
     for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
         Clue& clue = clues_[covers_[at].clue];
         clue.unknown |= covers_[at].bit;
@@ -443,6 +525,7 @@ bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule)
     for (const int at : dirty_) {
         const int block = current.blocks[at];
         state_[block] = current.black[at] != 0 ? 1 : 0;
+        tileHash_[tileOf(block)] ^= blockKey(block, state_[block] == 1);
         reasonA_[block] = current.clueA[at];
         reasonB_[block] = current.clueB[at];
         const bool black = state_[block] == 1;
@@ -480,7 +563,7 @@ bool Deducer::deduceQueued(int maxRule, int& grade) {
                 continue;
             }
             for (const bool black : {true, false}) {
-                if (!whatIf(block, black)) {
+                if (!whatIfRemembered(block, black)) {
                     continue;
                 }
                 found = true;

@@ -124,6 +124,26 @@ private:
     bool run(int maxRule, int& grade, int budget, bool& exhausted);
     bool whatIf(int block, bool black);
     void unassign(int block);  // the clue side of undoing, trail untouched
+    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
+    struct Reach {
+        int top = 0;
+        int bottom = -1;
+        int left = 0;
+        int right = -1;
+    };
+    void widenReach(int clue, int margin);
+    // A what-if is a function of the decisions and enabled clues within its reach, so its
+    // outcome is kept with a hash of the tiles it covered and reused while that hash holds;
+    // the scan of rule 3 meets the same what-ifs again and again, across trials too.
+    bool whatIfRemembered(int block, bool black);
+    bool whatIfKnown(int block, bool black, bool& contradicts) const;
+    Reach tilesOf(const Reach& reach) const;
+    std::uint64_t reachHash(const Reach& tiles) const;
+    int tileOf(int block) const {
+        return (block / width_) / kTile * tileColumns_ + (block % width_) / kTile;
+    }
+    static std::uint64_t blockKey(int block, bool black);
+    static std::uint64_t disabledKey(int clue);
     bool deduceQueued(int maxRule, int& grade);
     void enqueue(int clue);
     void clearQueues();
@@ -143,7 +163,19 @@ private:
     std::vector<int> reasonB_;
     int ruleA_ = -1;  // the clues of the rule being applied, -1 outside rules
     int ruleB_ = -1;
-    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
+    // 2x2 tiles, each with the XOR of the keys of its decided blocks and disabled clues.
+    static constexpr int kTile = 2;
+    struct Outcome {
+        bool valid = false;
+        bool contradicts = false;
+        Reach tiles;
+        std::uint64_t hash = 0;
+    };
+    int tileColumns_ = 0;
+    std::vector<std::uint64_t> tileHash_;
+    std::vector<Outcome> whatIfs_;  // per block and colour
+    Reach reach_;                   // of the what-if running
+    std::vector<int> dirtyIn_;      // per clue, for solvesWithout: dropped decisions in its window
     std::vector<int> dirty_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
