@@ -122,6 +122,13 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
     reasonA_.assign(count, -1);
     reasonB_.assign(count, -1);
     tileColumns_ = (width + kTile - 1) / kTile;
+    keys_.resize(static_cast<std::size_t>(count) * 2);
+    tileAt_.resize(count);
+    for (int block = 0; block < count; ++block) {
+        keys_[block * 2] = blockKey(block, false);
+        keys_[block * 2 + 1] = blockKey(block, true);
+        tileAt_[block] = (block / width) / kTile * tileColumns_ + (block % width) / kTile;
+    }
     tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
     whatIfs_.assign(static_cast<std::size_t>(count) * 2, Outcome{});
     dirtyIn_.assign(clues_.size(), 0);
@@ -143,7 +150,7 @@ int Deducer::openCount(int clue) const {
 void Deducer::setEnabled(int clue, bool enabled) {
     if (clues_[clue].enabled != enabled) {
         // What-ifs reaching the clue read it.
-        tileHash_[tileOf(clues_[clue].block)] ^= disabledKey(clue);
+        tileHash_[tileAt_[clues_[clue].block]] ^= disabledKey(clue);
     }
     clues_[clue].enabled = enabled;
 }
@@ -191,7 +198,7 @@ void Deducer::clearQueues() {
 }
 
 bool Deducer::assign(int block, bool black) {
-    tileHash_[tileOf(block)] ^= blockKey(block, black);
+    tileHash_[tileAt_[block]] ^= keys_[block * 2 + (black ? 1 : 0)];
     state_[block] = black ? 1 : 0;
     trail_.push_back(block);
     reasonA_[block] = ruleA_;
@@ -254,15 +261,16 @@ bool Deducer::applyRule1(int index, bool& changed) {
 
 bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
     const Clue& clueA = clues_[a];
-    const Clue& clueB = clues_[pair.other];
-    if (!clueB.enabled || clueB.unknown == 0) {
-        return true;
-    }
     const std::uint16_t both = clueA.unknown & pair.shared;
-    const int inBoth = popcount(both);
-    if (inBoth == 0) {
+    // Undecided blocks in the overlap are undecided in the other window too.
+    if (both == 0) {
         return true;
     }
+    const Clue& clueB = clues_[pair.other];
+    if (!clueB.enabled) {
+        return true;
+    }
+    const int inBoth = popcount(both);
     const std::uint16_t onlyA = clueA.unknown & static_cast<std::uint16_t>(~pair.shared);
     const std::uint16_t onlyB = clueB.unknown & static_cast<std::uint16_t>(~pair.sharedOther);
     const int inA = popcount(onlyA);
@@ -344,7 +352,9 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
             rule = 1;
             // A clue reads its window; what it decides, the windows around those blocks.
             const bool held = applyRule1(clue, changed);
-            widenReach(clue, changed ? 3 : 1);
+            if (reaching_) {
+                widenReach(clue, changed ? 3 : 1);
+            }
             if (!held) {
                 return false;
             }
@@ -361,7 +371,9 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
             rule = 2;
             // A pair reads both windows, up to three blocks out; deciding reaches two more.
             const bool held = applyRule2(clue, changed);
-            widenReach(clue, changed ? 5 : 3);
+            if (reaching_) {
+                widenReach(clue, changed ? 5 : 3);
+            }
             if (!held) {
                 return false;
             }
@@ -392,7 +404,9 @@ bool Deducer::whatIf(int block, bool black) {
     const int row = block / width_;
     const int col = block % width_;
     reach_ = {row - 2, row + 2, col - 2, col + 2};
+    reaching_ = true;
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
+    reaching_ = false;
     undo(before);
     return !consistent;
 }
@@ -471,7 +485,7 @@ void Deducer::saveDerivation(Derivation& out) const {
 
 void Deducer::unassign(int block) {
     const bool black = state_[block] == 1;
-    tileHash_[tileOf(block)] ^= blockKey(block, black);
+    tileHash_[tileAt_[block]] ^= keys_[block * 2 + (black ? 1 : 0)];
     for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
         Clue& clue = clues_[covers_[at].clue];
         clue.unknown |= covers_[at].bit;
@@ -525,7 +539,7 @@ bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule)
     for (const int at : dirty_) {
         const int block = current.blocks[at];
         state_[block] = current.black[at] != 0 ? 1 : 0;
-        tileHash_[tileOf(block)] ^= blockKey(block, state_[block] == 1);
+        tileHash_[tileAt_[block]] ^= keys_[block * 2 + state_[block]];
         reasonA_[block] = current.clueA[at];
         reasonB_[block] = current.clueB[at];
         const bool black = state_[block] == 1;

@@ -139,9 +139,6 @@ private:
     bool whatIfKnown(int block, bool black, bool& contradicts) const;
     Reach tilesOf(const Reach& reach) const;
     std::uint64_t reachHash(const Reach& tiles) const;
-    int tileOf(int block) const {
-        return (block / width_) / kTile * tileColumns_ + (block % width_) / kTile;
-    }
     static std::uint64_t blockKey(int block, bool black);
     static std::uint64_t disabledKey(int clue);
     bool deduceQueued(int maxRule, int& grade);
@@ -173,9 +170,12 @@ private:
     };
     int tileColumns_ = 0;
     std::vector<std::uint64_t> tileHash_;
-    std::vector<Outcome> whatIfs_;  // per block and colour
-    Reach reach_;                   // of the what-if running
-    std::vector<int> dirtyIn_;      // per clue, for solvesWithout: dropped decisions in its window
+    std::vector<int> tileAt_;          // per block
+    std::vector<std::uint64_t> keys_;  // per block and colour
+    std::vector<Outcome> whatIfs_;     // per block and colour
+    Reach reach_;                      // of the what-if running
+    bool reaching_ = false;            // while a what-if runs
+    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
     std::vector<int> dirty_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
