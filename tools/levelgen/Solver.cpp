@@ -80,13 +80,18 @@ public:
 private:
     // Budgets count propagations. Attempts take turns among three ways to search, since each
     // has boards where it stalls and another does not; each way's budget doubles per turn.
+    // Look-ahead probing gets four times the budget: boards with several far apart solutions
+    // take it several thousand propagations, and cut off sooner it left them to the other ways,
+    // where they stalled for ten times as long.
     static constexpr long long kFirstBudget = 4000;
+    static constexpr long long kLookAheadShare = 4;
     static constexpr int kWays = 3;
 
     void startAttempt(int attempt) {
         probeAll_ = true;
         branchMark_ = deducer_.mark();
-        budget_ = kFirstBudget << std::min(attempt / kWays, 40);
+        budget_ = (attempt % kWays == 0 ? kLookAheadShare : 1) * kFirstBudget
+                  << std::min(attempt / kWays, 40);
         // Probing with look-ahead branching, probing with the most constrained clue, or plain
         // branching on the most constrained clue (cheap nodes: best where propagation does it).
         probing_ = attempt % kWays != 2;
