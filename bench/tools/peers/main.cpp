@@ -1,12 +1,13 @@
 // bench_peers: our solver and generator side by side with outside programs on this machine.
 //
-//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 60] [--repeat 3]
+//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 60] [--repeat 3] [--keep DIR]
 //   bench_peers generator [--sizes ...] [--counts 20,10,4,2] [--repeat 1]
 //   bench_peers startup [--repeat 200]
 //
 // solver: per size, a batch of boards made by the peer generator (a third as they come, a third
 // with clues removed until a second solution appears, a third with one clue changed so that,
-// mostly, none is left). `levelgen solve --jobs 1` runs the batch in one process; CaDiCaL runs
+// mostly, none is left); with --keep, the boards of a size are kept in DIR/WxH.txt and read
+// again by later runs. `levelgen solve --jobs 1` runs the batch in one process; CaDiCaL runs
 // once per board to find a model and once more with that model excluded, process start
 // included. Every verdict is checked against CaDiCaL's (and an exhaustive count up to 10x10);
 // any disagreement makes the run fail. The figure is the ratio of the medians over --repeat
@@ -43,6 +44,7 @@ struct Options {
     std::string levelgen = LEVELGEN_PATH;
     std::string cadical = "/usr/bin/cadical";
     std::string peer = "/usr/games/sgt-mosaic";
+    std::string keep;  // a directory keeping the boards per size between runs
 };
 
 double median(std::vector<double> values) {
@@ -96,9 +98,10 @@ Verdict ourVerdict(const PeerBoard& board) {
     return verdictOf(solve(board.width, board.height, board.clues).status);
 }
 
-// The board with the fewest clues of a random order removed that has a second solution; the
-// count of removed clues is searched by halving (more removed never means fewer solutions).
-PeerBoard withCluesRemoved(const PeerBoard& board, Random& random) {
+// The board with the fewest clues of a random order removed that has a second solution (the
+// count of removed clues is searched by halving: more removed never means fewer solutions),
+// then `spread` times as many removed: far apart choices, several solutions.
+PeerBoard withCluesRemoved(const PeerBoard& board, Random& random, std::size_t spread) {
     std::vector<int> order;
     for (int block = 0; block < static_cast<int>(board.clues.size()); ++block) {
         if (board.clues[block] >= 0) {
@@ -121,7 +124,7 @@ PeerBoard withCluesRemoved(const PeerBoard& board, Random& random) {
         const std::size_t middle = (low + high) / 2;
         (ourVerdict(removed(middle)) == Verdict::kUnique ? low : high) = middle;
     }
-    return removed(high);
+    return removed(std::min(order.size(), high * spread));
 }
 
 // One clue moved by one, trying a few clues for one that leaves no solution.
@@ -176,21 +179,57 @@ std::string levelLine(const PeerBoard& board) {
     return puzzle::formatLevel(board.width, board.clues, {});
 }
 
+// A third of the boards as the peer made them, a third with clues removed (alternately just
+// enough for a second solution and three times that), a third with one clue changed.
+std::vector<PeerBoard> makeBoards(const Options& options, int width, int height,
+                                  const TempDir& dir) {
+    const int third = std::max(1, options.boards / 3);
+    const std::vector<PeerBoard> peer = peerBoards(options, width, height, third, dir, nullptr);
+    Random random(0x9e37u + static_cast<std::uint64_t>(width) * 1000 + height);
+    std::vector<PeerBoard> boards = peer;
+    for (std::size_t at = 0; at < peer.size(); ++at) {
+        boards.push_back(withCluesRemoved(peer[at], random, at % 2 == 0 ? 1 : 3));
+    }
+    for (const PeerBoard& board : peer) {
+        boards.push_back(withClueChanged(board, random));
+    }
+    return boards;
+}
+
+// Boards saved by an earlier run (level lines), so that changes are timed on the same boards.
+std::vector<PeerBoard> loadBoards(const std::string& path, int width, int height) {
+    std::vector<PeerBoard> boards;
+    std::istringstream lines(readWholeFile(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto level = puzzle::parseLevel(line, puzzle::SolutionList::kOptional);
+        if (level && level->width == width && level->height == height) {
+            boards.push_back({level->width, level->height, level->clues});
+        }
+    }
+    return boards;
+}
+
 int runSolver(const Options& options) {
     TempDir dir;
     int failures = 0;
     std::printf("%-6s %-9s %12s %12s %7s | %s\n", "size", "u/m/n", "levelgen_ms", "cadical_ms",
                 "ratio", "per board: worst ours/cadical (ms), boards slower");
     for (const auto& [width, height] : options.sizes) {
-        const int third = std::max(1, options.boards / 3);
-        const std::vector<PeerBoard> peer = peerBoards(options, width, height, third, dir, nullptr);
-        Random random(0x9e37u + static_cast<std::uint64_t>(width) * 1000 + height);
-        std::vector<PeerBoard> boards = peer;
-        for (const PeerBoard& board : peer) {
-            boards.push_back(withCluesRemoved(board, random));
-        }
-        for (const PeerBoard& board : peer) {
-            boards.push_back(withClueChanged(board, random));
+        const std::string saved = options.keep.empty()
+                                      ? std::string()
+                                      : options.keep + "/" + sizeName(width, height) + ".txt";
+        std::vector<PeerBoard> boards =
+            saved.empty() ? std::vector<PeerBoard>{} : loadBoards(saved, width, height);
+        if (boards.empty()) {
+            boards = makeBoards(options, width, height, dir);
+            if (!saved.empty()) {
+                std::string text;
+                for (const PeerBoard& board : boards) {
+                    text += levelLine(board) + "\n";
+                }
+                writeWholeFile(saved, text);
+            }
         }
 
         std::string batch;
@@ -395,7 +434,7 @@ int main(int argc, char** argv) {
     const std::string usage =
         "usage: bench_peers solver|generator|startup [--sizes WxH,...] [--boards N] [--counts "
         "N,...] "
-        "[--repeat N] [--levelgen PATH] [--cadical PATH] [--peer PATH]\n";
+        "[--repeat N] [--keep DIR] [--levelgen PATH] [--cadical PATH] [--peer PATH]\n";
     if (argc < 2) {
         std::cerr << usage;
         return 2;
@@ -426,6 +465,8 @@ int main(int argc, char** argv) {
                 options.levelgen = value;
             } else if (name == "--cadical") {
                 options.cadical = value;
+            } else if (name == "--keep") {
+                options.keep = value;
             } else if (name == "--peer") {
                 options.peer = value;
             } else {
