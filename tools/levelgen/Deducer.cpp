@@ -130,7 +130,8 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
         tileAt_[block] = (block / width) / kTile * tileColumns_ + (block % width) / kTile;
     }
     tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
-    whatIfs_.assign(static_cast<std::size_t>(count) * 2, Outcome{});
+    whatIfs_.assign(static_cast<std::size_t>(count) * 2 * kKept, Outcome{});
+    nextKept_.assign(static_cast<std::size_t>(count) * 2, 0);
     dirtyIn_.assign(clues_.size(), 0);
 }
 
@@ -436,12 +437,15 @@ Deducer::Reach Deducer::tilesOf(const Reach& reach) const {
 }
 
 bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) const {
-    const Outcome& known = whatIfs_[block * 2 + (black ? 1 : 0)];
-    if (!known.valid || reachHash(known.tiles) != known.hash) {
-        return false;
+    const std::size_t first = (static_cast<std::size_t>(block) * 2 + (black ? 1 : 0)) * kKept;
+    for (std::size_t at = first; at < first + kKept; ++at) {
+        const Outcome& known = whatIfs_[at];
+        if (known.valid && reachHash(known.tiles) == known.hash) {
+            contradicts = known.contradicts;
+            return true;
+        }
     }
-    contradicts = known.contradicts;
-    return true;
+    return false;
 }
 
 bool Deducer::whatIfRemembered(int block, bool black) {
@@ -450,7 +454,10 @@ bool Deducer::whatIfRemembered(int block, bool black) {
         return contradicts;
     }
     contradicts = whatIf(block, black);
-    Outcome& known = whatIfs_[block * 2 + (black ? 1 : 0)];
+    // The oldest of the kept outcomes makes room.
+    const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
+    Outcome& known = whatIfs_[index * kKept + nextKept_[index]];
+    nextKept_[index] = static_cast<std::uint8_t>((nextKept_[index] + 1) % kKept);
     known.valid = true;
     known.contradicts = contradicts;
     known.tiles = tilesOf(reach_);

@@ -172,9 +172,13 @@ private:
     std::vector<std::uint64_t> tileHash_;
     std::vector<int> tileAt_;          // per block
     std::vector<std::uint64_t> keys_;  // per block and colour
-    std::vector<Outcome> whatIfs_;     // per block and colour
-    Reach reach_;                      // of the what-if running
-    bool reaching_ = false;            // while a what-if runs
+    // Outcomes kept per block and colour: a trial meets what the one before met in its first
+    // round, not what that trial's later rounds left.
+    static constexpr std::size_t kKept = 4;
+    std::vector<Outcome> whatIfs_;  // kKept per block and colour
+    std::vector<std::uint8_t> nextKept_;
+    Reach reach_;               // of the what-if running
+    bool reaching_ = false;     // while a what-if runs
     std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
     std::vector<int> dirty_;
     std::vector<int> queue1_;
