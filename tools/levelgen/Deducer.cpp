@@ -132,6 +132,10 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
     tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
     whatIfs_.assign(static_cast<std::size_t>(count) * 2 * kKept, Outcome{});
     nextKept_.assign(static_cast<std::size_t>(count) * 2, 0);
+    for (const Clue& clue : clues_) {
+        clueRow_.push_back(clue.block / width);
+        clueCol_.push_back(clue.block % width);
+    }
     dirtyIn_.assign(clues_.size(), 0);
 }
 
@@ -413,8 +417,8 @@ bool Deducer::whatIf(int block, bool black) {
 }
 
 void Deducer::widenReach(int clue, int margin) {
-    const int row = clues_[clue].block / width_;
-    const int col = clues_[clue].block % width_;
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
     reach_.top = std::min(reach_.top, row - margin);
     reach_.bottom = std::max(reach_.bottom, row + margin);
     reach_.left = std::min(reach_.left, col - margin);

@@ -178,6 +178,8 @@ private:
     std::vector<Outcome> whatIfs_;  // kKept per block and colour
     std::vector<std::uint8_t> nextKept_;
     Reach reach_;               // of the what-if running
+    std::vector<int> clueRow_;  // of each clue's block
+    std::vector<int> clueCol_;
     bool reaching_ = false;     // while a what-if runs
     std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
     std::vector<int> dirty_;
