@@ -15,7 +15,7 @@
 //
 // generator: per size, the peer's time per puzzle (`--generate N WxH`) against
 // `levelgen generate --jobs 1` on random pictures at grades 3 and 2; every level made is checked
-// to be unique with its picture as the solution.
+// to be unique with its picture as the solution, by the solver and by CaDiCaL.
 
 #include <algorithm>
 #include <chrono>
@@ -378,8 +378,12 @@ int runGenerator(const Options& options) {
                 const auto level = puzzle::parseLevel(line);
                 const SolveResult solved =
                     level ? solve(*level) : SolveResult{SolveStatus::kInvalid, {}, 0};
+                const bool satUnique =
+                    level &&
+                    cadicalVerdict(options, {level->width, level->height, level->clues}, dir)
+                            .verdict == Verdict::kUnique;
                 if (solved.status != SolveStatus::kUnique || solved.solution != level->solution ||
-                    solved.grade > grade) {
+                    solved.grade > grade || !satUnique) {
                     std::printf("WRONG LEVEL at %s grade %d: %s\n", sizeName(width, height).c_str(),
                                 grade, line.c_str());
                     ++failures;
