@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/online/Player.h"
 #include "game/online/PlayerInternal.h"
 #include "game/online/PlayerWire.h"
