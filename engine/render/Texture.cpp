@@ -11,6 +11,19 @@ Texture::Texture(Image image, std::string source)
       height_(image_.getHeight()),
       premultiplied_(image_.hasPremultipliedAlpha()) {}
 
+Texture::Texture(int width, int height, bool premultiplied, std::string source)
+    : source_(std::move(source)), width_(width), height_(height), premultiplied_(premultiplied) {}
+
+Texture* Texture::createFromFile(int width, int height, bool premultiplied,
+                                 std::string sourcePath) {
+    if (width <= 0 || height <= 0 || sourcePath.empty()) {
+        return nullptr;
+    }
+    auto* texture = new Texture(width, height, premultiplied, std::move(sourcePath));
+    texture->autorelease();
+    return texture;
+}
+
 Texture* Texture::create(Image image, std::string sourcePath) {
     if (image.isEmpty()) {
         return nullptr;

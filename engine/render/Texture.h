@@ -29,6 +29,11 @@ public:
     // its pixels up once they are on the GPU and reads the file again if they are needed again
     // (a new renderer); others keep their pixels.
     static Texture* create(Image image, std::string sourcePath = {});
+    // A texture of a picture file whose size is already known: the file is decoded only when
+    // the renderer first needs the pixels, and given up again after the upload. Until then
+    // getImage() is empty; headless runs never decode it at all.
+    static Texture* createFromFile(int width, int height, bool premultiplied,
+                                   std::string sourcePath);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -57,6 +62,7 @@ public:
 
 private:
     Texture(Image image, std::string source);
+    Texture(int width, int height, bool premultiplied, std::string source);
 
     Image image_;
     std::string source_;

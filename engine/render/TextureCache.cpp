@@ -1,6 +1,7 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/PngDecode.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
@@ -19,11 +20,21 @@ Texture* TextureCache::addImage(const std::string& filename) {
     if (auto found = textures_.find(path); found != textures_.end()) {
         return found->second.get();
     }
-    Image image;
-    if (!image.initWithFile(path)) {
-        return nullptr;
+    // A sheet is decoded when it is first drawn and given up once on the GPU, so the large
+    // sheets never sit in memory all at once, and headless runs never decode them.
+    const std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
+    int width = 0, height = 0;
+    Texture* texture = nullptr;
+    if (probeRgbaPng(bytes, width, height)) {
+        texture = Texture::createFromFile(width, height, true, path);
+    } else {
+        Image image;
+        if (!image.initWithData(bytes)) {
+            logWarning("TextureCache: cannot decode \"" + filename + "\"");
+            return nullptr;
+        }
+        texture = Texture::create(std::move(image), path);
     }
-    Texture* texture = Texture::create(std::move(image), path);
     textures_[path] = texture;
     return texture;
 }
