@@ -1,5 +1,6 @@
 #include "engine/drawing/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/director/Director.h"
@@ -81,11 +82,18 @@ void Label::relayout() {
     style.height = dimensions_.height * rasterScale_;
     style.alignment = alignment_;
     style.verticalAlignment = verticalAlignment_;
-    texture_ = Texture::create(rasterizeText(text_, style));
+    Image image = rasterizeText(text_, style);
+    std::unique_ptr<TextPages::Region> region = TextPages::getInstance().add(image);
+    if (region) {
+        texture_ = region->getTexture();
+    } else {
+        texture_ = Texture::create(std::move(image));
+    }
+    region_ = std::move(region);
     Size size;
     if (texture_) {
-        size = Size(float(texture_->getPixelsWide()) / rasterScale_,
-                    float(texture_->getPixelsHigh()) / rasterScale_);
+        const Rect pixels = getTextureRect();
+        size = Size(pixels.size.width / rasterScale_, pixels.size.height / rasterScale_);
     }
     if (dimensions_.width > 0) {
         size.width = dimensions_.width;
@@ -94,6 +102,33 @@ void Label::relayout() {
         size.height = dimensions_.height;
     }
     setContentSize(size);
+}
+
+Rect Label::getTextureRect() const {
+    if (region_) {
+        return region_->getPixelRect();
+    }
+    if (!texture_) {
+        return {};
+    }
+    return Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()));
+}
+
+Image Label::getTextImage() const {
+    if (!texture_ || texture_->getImage().isEmpty()) {
+        return {};
+    }
+    const Rect rect = getTextureRect();
+    const int x = int(rect.origin.x), y = int(rect.origin.y);
+    const int w = int(rect.size.width), h = int(rect.size.height);
+    const Image& all = texture_->getImage();
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    for (int r = 0; r < h; ++r) {
+        std::copy_n(
+            all.getPixels().begin() + std::ptrdiff_t((std::size_t(y + r) * all.getWidth() + x) * 4),
+            w * 4, pixels.begin() + std::ptrdiff_t(std::size_t(r) * w * 4));
+    }
+    return Image(w, h, std::move(pixels), all.hasPremultipliedAlpha());
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
@@ -105,7 +140,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
                         multiplyChannel(textColor_.g, tint.g),
                         multiplyChannel(textColor_.b, tint.b),
                         multiplyChannel(textColor_.a, getDisplayedOpacity()));
-    const Rect source(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()));
+    const Rect source = getTextureRect();
     const Rect target(0, 0, source.size.width / rasterScale_, source.size.height / rasterScale_);
     // Text made for the box's top edge: a taller box keeps the text at its top.
     const Size& content = getContentSize();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/RefPtr.h"
 #include "engine/nodes/Node.h"
+#include "engine/render/TextPages.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
 
@@ -13,7 +15,8 @@ namespace engine {
 // content scale factor, so it is sharp at both art scales and the same size in points. The
 // content size is the text's size, or the dimensions where given (width: wrap there, breaking
 // inside words when needed; height: the box, 0 for as tall as the text). Known headless.
-// The glyphs take the text colour, tinted by the node's displayed colour and opacity.
+// The glyphs take the text colour, tinted by the node's displayed colour and opacity. Small
+// texts live on the shared text pages (TextPages.h), so labels batch with each other.
 class Label : public Node {
 public:
     static Label* createWithSystemFont(
@@ -35,8 +38,12 @@ public:
     void setTextColor(const Color4B& color) { textColor_ = color; }
     const Color4B& getTextColor() const { return textColor_; }
 
-    // The rasterised text (null for empty text).
+    // The texture holding the rasterised text (null for empty text): a shared text page or a
+    // texture of its own; the text is the part getTextureRect of it.
     Texture* getTexture() const { return texture_.get(); }
+    Rect getTextureRect() const;
+    // A copy of the rasterised text alone (empty for empty text).
+    Image getTextImage() const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
@@ -52,6 +59,8 @@ private:
     VerticalTextAlignment verticalAlignment_ = VerticalTextAlignment::Top;
     Color4B textColor_{255, 255, 255, 255};
     RefPtr<Texture> texture_;
+    // The text's place on a shared page; null when it has a texture of its own.
+    std::unique_ptr<TextPages::Region> region_;
     // The content scale factor the texture was made for.
     float rasterScale_ = 1;
 };

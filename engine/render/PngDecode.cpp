@@ -41,36 +41,36 @@ bool unfilter(int filter, const std::uint8_t* raw, const std::uint8_t* prior, st
               std::size_t length) {
     const std::size_t bpp = kPixelBytes;
     switch (filter) {
-    case 0:
-        std::memcpy(out, raw, length);
-        return true;
-    case 1:
-        for (std::size_t i = 0; i < length; ++i) {
-            out[i] = static_cast<std::uint8_t>(raw[i] + (i >= bpp ? out[i - bpp] : 0));
-        }
-        return true;
-    case 2:
-        for (std::size_t i = 0; i < length; ++i) {
-            out[i] = static_cast<std::uint8_t>(raw[i] + prior[i]);
-        }
-        return true;
-    case 3:
-        for (std::size_t i = 0; i < length; ++i) {
-            const int left = i >= bpp ? out[i - bpp] : 0;
-            out[i] = static_cast<std::uint8_t>(raw[i] + ((left + prior[i]) >> 1));
-        }
-        return true;
-    case 4:
-        for (std::size_t i = 0; i < bpp && i < length; ++i) {
-            out[i] = static_cast<std::uint8_t>(raw[i] + prior[i]);
-        }
-        for (std::size_t i = bpp; i < length; ++i) {
-            out[i] = static_cast<std::uint8_t>(
-                raw[i] + paeth(out[i - bpp], prior[i], prior[i - bpp]));
-        }
-        return true;
-    default:
-        return false;
+        case 0:
+            std::memcpy(out, raw, length);
+            return true;
+        case 1:
+            for (std::size_t i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(raw[i] + (i >= bpp ? out[i - bpp] : 0));
+            }
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(raw[i] + prior[i]);
+            }
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < length; ++i) {
+                const int left = i >= bpp ? out[i - bpp] : 0;
+                out[i] = static_cast<std::uint8_t>(raw[i] + ((left + prior[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < bpp && i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(raw[i] + prior[i]);
+            }
+            for (std::size_t i = bpp; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(raw[i] +
+                                                   paeth(out[i - bpp], prior[i], prior[i - bpp]));
+            }
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -175,8 +175,7 @@ bool decodeRgbaPng(std::string_view bytes, int& width, int& height,
     std::vector<std::uint8_t> pixels(filtered);
     std::size_t inflated = 0;
     if (libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(),
-                                   pixels.data(), filtered,
-                                   &inflated) != LIBDEFLATE_SUCCESS ||
+                                   pixels.data(), filtered, &inflated) != LIBDEFLATE_SUCCESS ||
         inflated != filtered) {
         return false;
     }

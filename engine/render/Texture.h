@@ -49,6 +49,15 @@ public:
     void setAntiAliased(bool smooth) { antiAliased_ = smooth; }
     bool isAntiAliased() const { return antiAliased_; }
 
+    // For pictures that change in parts after the upload (a page of texts): copies `image` into
+    // the pixels with its top-left corner at (x, y), after clearing the rectangle `clear` to
+    // transparent; the renderer brings the changed rows to the GPU before the next draw. Only
+    // for textures that keep their pixels (made without a source file).
+    void writePixels(const Rect& clear, int x, int y, const Image& image);
+    // For the renderer: the rectangle (pixels, top-left origin) changed since the GPU copy was
+    // made; false when nothing changed. takeDirtyRect also forgets it.
+    bool takeDirtyRect(int& x, int& y, int& width, int& height);
+
     // For the renderer: the GPU name of the uploaded copy, 0 before upload.
     std::uint32_t getGpuName() const { return gpuName_; }
     void setGpuName(std::uint32_t name, TextureGpuOwner* owner) {
@@ -72,6 +81,8 @@ private:
     bool antiAliased_ = true;
     std::uint32_t gpuName_ = 0;
     TextureGpuOwner* gpuOwner_ = nullptr;
+    // The changed rectangle, empty when dirtyRight_ <= dirtyLeft_.
+    int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 
 }  // namespace engine

@@ -22,9 +22,9 @@ void appendChunk(std::string& out, const std::string& type, const std::string& b
     appendBigEndian(out, static_cast<std::uint32_t>(body.size()));
     const std::string typed = type + body;
     out += typed;
-    appendBigEndian(out, static_cast<std::uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                   static_cast<uInt>(typed.size()))));
+    appendBigEndian(
+        out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                              static_cast<uInt>(typed.size()))));
 }
 
 std::uint8_t paeth(int a, int b, int c) {
@@ -106,9 +106,8 @@ TEST(PngDecodeTest, EveryFilterGivesThePremultipliedPixels) {
         std::vector<int> filters;
         std::size_t idatSize;
     } cases[] = {
-        {1, 1, {0}, 1 << 20},        {17, 9, {0, 1, 2, 3, 4}, 1 << 20},
-        {64, 33, {4, 3, 2, 1}, 100}, {3, 40, {2}, 7},
-        {200, 5, {1, 4}, 1 << 20},
+        {1, 1, {0}, 1 << 20}, {17, 9, {0, 1, 2, 3, 4}, 1 << 20}, {64, 33, {4, 3, 2, 1}, 100},
+        {3, 40, {2}, 7},      {200, 5, {1, 4}, 1 << 20},
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
