@@ -59,10 +59,9 @@ struct Run {
 // Runs the executable with the script; the startup figure is parsed from its output.
 Run runGame(const fs::path& data, const fs::path& script) {
     const fs::path out = data / "stdout.txt";
-    std::vector<std::string> args{executable().string(), "--offscreen", "--no-videos",
-                                  "--print-startup",     "--data",      data.string(),
-                                  "--script",            script.string(), "--shots",
-                                  data.string()};
+    std::vector<std::string> args{
+        executable().string(), "--offscreen", "--no-videos",   "--print-startup", "--data",
+        data.string(),         "--script",    script.string(), "--shots",         data.string()};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -81,8 +80,7 @@ Run runGame(const fs::path& data, const fs::path& script) {
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return run;
     }
     run.peakMb = double(usage.ru_maxrss) / 1024.0;

@@ -82,19 +82,14 @@ void Label::relayout() {
     style.height = dimensions_.height * rasterScale_;
     style.alignment = alignment_;
     style.verticalAlignment = verticalAlignment_;
-    Image image = rasterizeText(text_, style);
-    std::unique_ptr<TextPages::Region> region = TextPages::getInstance().add(image);
-    if (region) {
-        texture_ = region->getTexture();
-    } else {
-        texture_ = Texture::create(std::move(image));
-    }
-    region_ = std::move(region);
-    Size size;
-    if (texture_) {
-        const Rect pixels = getTextureRect();
-        size = Size(pixels.size.width / rasterScale_, pixels.size.height / rasterScale_);
-    }
+    // Laid out now for the size; the pixels wait until the text is drawn or asked for, so the
+    // many labels of a scene that never come into view cost no pixels.
+    const Size pixels = measureText(text_, style);
+    style_ = style;
+    texture_ = nullptr;
+    region_.reset();
+    rasterPending_ = !pixels.isEmpty();
+    Size size(pixels.width / rasterScale_, pixels.height / rasterScale_);
     if (dimensions_.width > 0) {
         size.width = dimensions_.width;
     }
@@ -104,7 +99,28 @@ void Label::relayout() {
     setContentSize(size);
 }
 
+void Label::raster() const {
+    if (!rasterPending_) {
+        return;
+    }
+    rasterPending_ = false;
+    Image image = rasterizeText(text_, style_);
+    std::unique_ptr<TextPages::Region> region = TextPages::getInstance().add(image);
+    if (region) {
+        texture_ = region->getTexture();
+    } else {
+        texture_ = Texture::create(std::move(image));
+    }
+    region_ = std::move(region);
+}
+
+Texture* Label::getTexture() const {
+    raster();
+    return texture_.get();
+}
+
 Rect Label::getTextureRect() const {
+    raster();
     if (region_) {
         return region_->getPixelRect();
     }
@@ -115,6 +131,7 @@ Rect Label::getTextureRect() const {
 }
 
 Image Label::getTextImage() const {
+    raster();
     if (!texture_ || texture_->getImage().isEmpty()) {
         return {};
     }
@@ -132,6 +149,7 @@ Image Label::getTextImage() const {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
+    raster();
     if (!texture_) {
         return;
     }

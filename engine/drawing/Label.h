@@ -40,7 +40,7 @@ public:
 
     // The texture holding the rasterised text (null for empty text): a shared text page or a
     // texture of its own; the text is the part getTextureRect of it.
-    Texture* getTexture() const { return texture_.get(); }
+    Texture* getTexture() const;
     Rect getTextureRect() const;
     // A copy of the rasterised text alone (empty for empty text).
     Image getTextImage() const;
@@ -50,6 +50,8 @@ public:
 private:
     Label() = default;
     void relayout();
+    // Makes the pixels of the text laid out last, once.
+    void raster() const;
 
     std::string text_;
     std::string fontName_;
@@ -58,9 +60,12 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     VerticalTextAlignment verticalAlignment_ = VerticalTextAlignment::Top;
     Color4B textColor_{255, 255, 255, 255};
-    RefPtr<Texture> texture_;
+    // The style the text was laid out in, and whether its pixels are still to be made.
+    TextStyle style_;
+    mutable bool rasterPending_ = false;
+    mutable RefPtr<Texture> texture_;
     // The text's place on a shared page; null when it has a texture of its own.
-    std::unique_ptr<TextPages::Region> region_;
+    mutable std::unique_ptr<TextPages::Region> region_;
     // The content scale factor the texture was made for.
     float rasterScale_ = 1;
 };

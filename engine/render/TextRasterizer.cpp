@@ -98,12 +98,16 @@ void freeObject(void* object) {
     g_object_unref(object);
 }
 
-}  // namespace
+using LayoutPtr = std::unique_ptr<PangoLayout, Deleter<void, freeObject>>;
 
-Image rasterizeText(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return {};
-    }
+// A text laid out: the picture's size and where the layout goes in it.
+struct LaidOut {
+    LayoutPtr layout;
+    int width = 0, height = 0;
+    double x = 0, y = 0;
+};
+
+LaidOut layOut(const std::string& text, const TextStyle& style) {
     // One context for every text of a thread: it keeps the fonts it has resolved, so a text
     // costs its layout and its pixels only.
     thread_local struct Measuring {
@@ -134,8 +138,7 @@ Image rasterizeText(const std::string& text, const TextStyle& style) {
         measuring.fontName = style.fontName;
         measuring.fontSize = style.fontSize;
     }
-    std::unique_ptr<PangoLayout, Deleter<void, freeObject>> layout(
-        pango_layout_new(measuring.pango.get()));
+    LayoutPtr layout(pango_layout_new(measuring.pango.get()));
     pango_layout_set_font_description(layout.get(), measuring.font.get());
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     if (style.width > 0) {
@@ -165,14 +168,33 @@ Image rasterizeText(const std::string& text, const TextStyle& style) {
     } else if (style.verticalAlignment == VerticalTextAlignment::Bottom) {
         y += height - textHeight;
     }
+    return LaidOut{std::move(layout), width, height, x, y};
+}
 
+}  // namespace
+
+Size measureText(const std::string& text, const TextStyle& style) {
+    if (text.empty()) {
+        return {};
+    }
+    const LaidOut laid = layOut(text, style);
+    return Size(float(laid.width), float(laid.height));
+}
+
+Image rasterizeText(const std::string& text, const TextStyle& style) {
+    if (text.empty()) {
+        return {};
+    }
+    const LaidOut laid = layOut(text, style);
+    PangoLayout* layout = laid.layout.get();
+    const int width = laid.width, height = laid.height;
     std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>> context(cairo_create(surface.get()));
     cairo_set_source_rgba(context.get(), 1, 1, 1, 1);
-    cairo_move_to(context.get(), x, y);
-    pango_cairo_update_layout(context.get(), layout.get());
-    pango_cairo_show_layout(context.get(), layout.get());
+    cairo_move_to(context.get(), laid.x, laid.y);
+    pango_cairo_update_layout(context.get(), layout);
+    pango_cairo_show_layout(context.get(), layout);
     cairo_surface_flush(surface.get());
 
     // Cairo's ARGB32 is premultiplied, one native-endian word a pixel.
