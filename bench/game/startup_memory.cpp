@@ -193,8 +193,11 @@ void BM_PeakInTheLastLevel(benchmark::State& state) {
         peak = std::max(peak, run.peakMb);
     }
     state.counters["peak_rss_mb"] = peak;
-    if (const char* keep = std::getenv("VANTORELLE_KEEP_SHOT")) {
-        fs::copy_file(dir / "data" / "level.png", keep, fs::copy_options::overwrite_existing);
+    // For looking at the run and for heap profiles of the same run: the last screenshot, the
+    // data folder with every level passed and the script.
+    if (const char* keep = std::getenv("VANTORELLE_KEEP_RUN")) {
+        fs::remove_all(keep);
+        fs::copy(dir, keep, fs::copy_options::recursive);
     }
     fs::remove_all(dir);
 }

@@ -26,6 +26,15 @@ Texture* Texture::createFromFile(int width, int height, bool premultiplied,
     return texture;
 }
 
+Texture* Texture::createFromFile(int width, int height, bool premultiplied, std::string sourcePath,
+                                 std::future<Image> decoding) {
+    Texture* texture = createFromFile(width, height, premultiplied, std::move(sourcePath));
+    if (texture) {
+        texture->decoding_ = std::move(decoding);
+    }
+    return texture;
+}
+
 Texture* Texture::create(Image image, std::string sourcePath) {
     if (image.isEmpty()) {
         return nullptr;
@@ -36,6 +45,12 @@ Texture* Texture::create(Image image, std::string sourcePath) {
 }
 
 const Image& Texture::pixelsForUpload() {
+    if (decoding_.valid()) {
+        Image decoded = decoding_.get();
+        if (decoded.getWidth() == width_ && decoded.getHeight() == height_) {
+            image_ = std::move(decoded);
+        }
+    }
     if (image_.isEmpty() && !source_.empty()) {
         Image reloaded;
         // The same file gives the same picture; anything else is not this texture.

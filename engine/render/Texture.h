@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -34,6 +35,10 @@ public:
     // getImage() is empty; headless runs never decode it at all.
     static Texture* createFromFile(int width, int height, bool premultiplied,
                                    std::string sourcePath);
+    // The same with the first decoding already under way elsewhere: the renderer waits for it
+    // instead of reading the file.
+    static Texture* createFromFile(int width, int height, bool premultiplied,
+                                   std::string sourcePath, std::future<Image> decoding);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -74,6 +79,7 @@ private:
     Texture(int width, int height, bool premultiplied, std::string source);
 
     Image image_;
+    std::future<Image> decoding_;
     std::string source_;
     int width_ = 0;
     int height_ = 0;
