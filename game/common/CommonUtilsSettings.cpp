@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 
 namespace vantorelle {

@@ -210,6 +210,8 @@ private:
     void onBoardTouchEnded(engine::Touch* touch, engine::Event* event);
     void onBoardTouchCancelled(engine::Touch* touch, engine::Event* event);
     void onHold();
+    // Ends the cursor touch under way without effect: no hold fires and lifting taps nothing.
+    void cancelBoardTouch();
     void tapSelected();
     engine::Vec2 clampToBoard(const engine::Vec2& boardPoint) const;
 
@@ -310,7 +312,10 @@ private:
     engine::EventListenerTouchOneByOne* boardListener_ = nullptr;
 
     bool moved_ = false;
-    int paintState_ = -1;
+    // The state a hold paints; kNoPaint before it fired, kTouchSpent once the touch was cancelled.
+    static constexpr int kNoPaint = -1;
+    static constexpr int kTouchSpent = -2;
+    int paintState_ = kNoPaint;
     int selected_ = -1;
     std::vector<Move> history_;
     int historyPosition_ = 0;

@@ -22,9 +22,9 @@
 #include "game/bridge/VideoAds.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
-#include "game/common/LocalizedText.h"
 #include "game/puzzle/Level.h"
 #include "game/puzzle/Rules.h"
 #include "game/ui/PopupLayer.h"
@@ -356,6 +356,8 @@ void GameScene::listenForBackgroundAndKeys() {
 void GameScene::pauseBtnTouchUpInside(engine::Ref*, EventType) {
     CommonUtils::playClickSound();
     unscheduleUpdate();
+    // The back key can pause while a finger still holds the cursor.
+    cancelBoardTouch();
     PopupLayer* popup = nullptr;
     if (pausePopupFactory()) {
         popup = pausePopupFactory()(*this);

@@ -31,6 +31,13 @@ private:
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) {
+    // SQLite's memory statistics take one process-wide lock on every allocation, which the
+    // readers of all workers would queue on. Set before SQLite starts; later it is refused.
+    static const int noStatistics = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize();
+    }();
+    (void)noStatistics;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
