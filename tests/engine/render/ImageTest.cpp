@@ -76,6 +76,35 @@ std::pair<int, int> inkSpan(const Image& image) {
     return {first, last};
 }
 
+// Labels take their size from the measure and their pixels later: the two must agree.
+TEST(TextRasterizerTest, TheMeasureIsTheSizeOfThePicture) {
+    struct Case {
+        const char* text;
+        const char* font;
+        float size, width, height;
+    };
+    const Case cases[] = {
+        {"1138", "HelveticaNeue", 40, 0, 0},
+        {"00:01:15", "HelveticaNeue-Light", 22, 0, 0},
+        {"A longer text that wraps inside its box", "sans-serif", 32, 200, 0},
+        {"Boxed", "sans-serif", 20, 120, 90},
+        {"关卡提示", "sans-serif", 32, 0, 0},
+        {"two\nlines", "HelveticaNeue-Bold", 28, 0, 0},
+        {"", "sans-serif", 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle style;
+        style.fontName = c.font;
+        style.fontSize = c.size;
+        style.width = c.width;
+        style.height = c.height;
+        const Image image = rasterizeText(c.text, style);
+        EXPECT_EQ(measureText(c.text, style),
+                  Size(float(image.getWidth()), float(image.getHeight())));
+    }
+}
+
 TEST(TextRasterizerTest, AlignsInsideTheWrapWidth) {
     TextStyle style;
     style.fontName = "sans-serif";
