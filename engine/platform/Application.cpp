@@ -115,14 +115,29 @@ int Application::run(const RunOptions& options) {
         if (quitting_) {
             break;
         }
+        const double interval =
+            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
         if (!director.isAnimating() || input_->isInBackground()) {
+            const auto now = Clock::now();
+            const float dt =
+                offscreen ? float(interval) : std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (options_.backgroundFrame) {
+                window_->prepareFrame();
+                if (options_.backgroundFrame(dt)) {
+                    window_->swapBuffers();
+                    if (!offscreen) {
+                        std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+                    }
+                    next = Clock::now();
+                    continue;
+                }
+            }
             // Nothing to draw: sleep until the window has news.
             window_->waitForEvent(100);
             last = next = Clock::now();
             continue;
         }
-        const double interval =
-            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
         const auto now = Clock::now();
         // Offscreen frames advance by exactly one interval, so runs repeat exactly.
         const float dt =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ struct RunOptions {
     unsigned long long maxFrames = 0;
     // After the last frame, the frame is written here as PNG (empty: none).
     std::string screenshotPath;
+    // Called on every turn of the loop while the game is in the background or not animating,
+    // with the time since the last turn (a frame interval when offscreen); true when it drew a
+    // frame of its own (what covers the game), which is then shown. Without it, or while it
+    // draws nothing, the loop sleeps until the window has news.
+    std::function<bool(float dt)> backgroundFrame;
 };
 
 // Hosts the director in an SDL window: creates the window, runs the frame loop at the

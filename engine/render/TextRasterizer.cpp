@@ -53,7 +53,35 @@ constexpr FamilySubstitute kSubstitutes[] = {
     {"HelveticaNeue", "Lato"},
 };
 
-PangoFontDescription* describeFont(const std::string& fontName, float pixelSize) {
+// A text with Chinese or Japanese characters is set in this face throughout: its Latin digits
+// and letters are drawn to match its ideographs, where a Latin face picked for them alone
+// ("第1关") looks thin and small beside them.
+constexpr const char* kCjkFamily = "Noto Sans CJK SC";
+
+// Whether the UTF-8 text holds a character of the CJK blocks (punctuation, kana, ideographs,
+// full-width forms).
+bool hasCjk(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length == 3 && i + 2 < text.size()) {
+            const unsigned code = (lead & 0x0Fu) << 12 |
+                                  (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
+                return true;
+            }
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    return false;
+}
+
+PangoFontDescription* describeFont(const std::string& fontName, float pixelSize, bool cjkFirst) {
     std::string family = fontName;
     PangoWeight weight = PANGO_WEIGHT_NORMAL;
     PangoStyle style = PANGO_STYLE_NORMAL;
@@ -67,9 +95,9 @@ PangoFontDescription* describeFont(const std::string& fontName, float pixelSize)
             }
         }
     }
-    std::string families;
+    std::string families = cjkFirst ? std::string(kCjkFamily) + "," : std::string();
     if (!family.empty()) {
-        families = family;
+        families += family;
         if (const std::string spaced = spacedFamily(family); spaced != family) {
             families += "," + spaced;
         }
@@ -119,6 +147,7 @@ LaidOut layOut(const std::string& text, const TextStyle& style) {
             pango_cairo_create_context(context.get())};
         std::string fontName;
         float fontSize = 0;
+        bool cjk = false;
         std::unique_ptr<PangoFontDescription,
                         Deleter<PangoFontDescription, pango_font_description_free>>
             font;
@@ -132,11 +161,13 @@ LaidOut layOut(const std::string& text, const TextStyle& style) {
             cairo_font_options_destroy(options);
         }
     } measuring;
+    const bool cjk = hasCjk(text);
     if (!measuring.font || measuring.fontName != style.fontName ||
-        measuring.fontSize != style.fontSize) {
-        measuring.font.reset(describeFont(style.fontName, style.fontSize));
+        measuring.fontSize != style.fontSize || measuring.cjk != cjk) {
+        measuring.font.reset(describeFont(style.fontName, style.fontSize, cjk));
         measuring.fontName = style.fontName;
         measuring.fontSize = style.fontSize;
+        measuring.cjk = cjk;
     }
     LayoutPtr layout(pango_layout_new(measuring.pango.get()));
     pango_layout_set_font_description(layout.get(), measuring.font.get());

@@ -39,11 +39,13 @@ constexpr Item kItems[] = {
 
 using Entries = std::vector<std::pair<std::string, engine::Variant>>;
 
-// A server value outside its meaning is not stored; each kind is logged once per run.
-void logRefusal(const std::string& what) {
+// A server value outside its meaning is not stored; each kind is logged once per run, with the
+// first value refused.
+void logRefusal(const std::string& kind, const std::string& value = {}) {
     static std::set<std::string> logged;
-    if (logged.insert(what).second) {
-        std::fprintf(stderr, "online: refused from the server: %s\n", what.c_str());
+    if (logged.insert(kind).second) {
+        std::fprintf(stderr, "online: refused from the server: %s%s%s\n", kind.c_str(),
+                     value.empty() ? "" : " ", value.c_str());
     }
 }
 
@@ -60,7 +62,7 @@ std::string checkedItem(const Item& item, std::string value) {
     if (!number || *number >= 0) {
         return value;
     }
-    logRefusal(std::string("a negative ") + item.member);
+    logRefusal(std::string("a negative ") + item.member, value);
     return count ? "0" : item.loadDefault;
 }
 
@@ -179,7 +181,7 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     std::string passedText = player_internal::stringMember(*response, "passed").value_or("0");
     long long serverPassed = wire::parseDecimal(passedText).value_or(0);
     if (serverPassed < 0 || serverPassed > LevelInfo::getInstance()->getMaxLevel()) {
-        logRefusal("a passed count of " + passedText);
+        logRefusal("a passed count beyond the levels", passedText);
         serverPassed =
             std::clamp<long long>(serverPassed, 0, LevelInfo::getInstance()->getMaxLevel());
     }

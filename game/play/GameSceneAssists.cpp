@@ -88,7 +88,8 @@ void GameScene::errorCheck() {
         }
         const auto& square = neighbours_[static_cast<std::size_t>(block.index)];
         if (puzzle::hasWrongDecision(states_, square, solution_)) {
-            block.label->setColor(engine::Color3B(255, 0, 0));
+            block.label->setColor(kErrorColour);
+            showClueAids(block.index);
             wrong = true;
         }
     }

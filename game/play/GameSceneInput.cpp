@@ -108,6 +108,15 @@ void GameScene::onHold() {
     blockChange({selected_}, paintState_, true);
 }
 
+bool GameScene::holdNow() {
+    if (!isScheduled(kHoldKey)) {
+        return false;
+    }
+    unschedule(kHoldKey);
+    onHold();
+    return true;
+}
+
 void GameScene::cancelBoardTouch() {
     unschedule(kHoldKey);
     paintState_ = kTouchSpent;

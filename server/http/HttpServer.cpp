@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -313,7 +314,7 @@ void HttpServer::Loop::acceptAll() {
         if (fd < 0) {
             return;  // EAGAIN, or a connection that went away before we took it
         }
-        if (server.stopping_ || server.connections_ >= server.settings_.maxConnections) {
+        if (server.stopping_ || server.connections_ >= server.maxConnections_) {
             close(fd);
             continue;
         }
@@ -371,7 +372,10 @@ bool HttpServer::Loop::readSome(std::uint64_t id, Connection& connection) {
                 int error = SSL_get_error(connection.ssl, n);
                 ERR_clear_error();
                 if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+                    // Also drops a wish to write left from the handshake, which would wake
+                    // the loop for nothing.
                     connection.tlsWantsWrite = error == SSL_ERROR_WANT_WRITE;
+                    watch(id, connection);
                     return true;
                 }
                 finish(id);
@@ -732,6 +736,16 @@ bool HttpServer::run() {
     }
     // The loops read and write every connection and answer reads; the workers run writes.
     int loops = settings_.threads;
+    // Out of descriptors, accept would fail on a listening socket that stays readable, and the
+    // loops would spin: keep the cap below what the process may open (the storage, the loops'
+    // own descriptors and the log need some).
+    maxConnections_ = settings_.maxConnections;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        long spare =
+            static_cast<long>(files.rlim_cur) - 4L * loops - 2L * settings_.connections - 64;
+        maxConnections_ = static_cast<int>(std::clamp<long>(spare, 1, maxConnections_));
+    }
     {
         WorkerPool workers(settings_.threads, [this](Work& work) { handle(work); });
         for (int i = 0; i < loops; ++i) {

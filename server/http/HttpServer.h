@@ -57,6 +57,7 @@ private:
     std::atomic<bool> running_ = false;
     std::atomic<bool> stopping_ = false;
     std::atomic<int> connections_ = 0;
+    int maxConnections_ = 0;  // the setting, within the descriptors the process may open
     std::vector<std::unique_ptr<Loop>> loops_;
 };
 

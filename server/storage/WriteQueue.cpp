@@ -29,7 +29,7 @@ void WriteQueue::run(const std::function<void(SqlConnection&)>& work) {
     std::unique_lock lock(mutex_);
     queue_.push_back(&job);
     wake_.notify_one();
-    finished_.wait(lock, [&] { return job.done; });
+    job.finished.wait(lock, [&] { return job.done; });
     if (job.error) {
         std::rethrow_exception(job.error);
     }
@@ -51,8 +51,8 @@ void WriteQueue::loop() {
         lock.lock();
         for (Job* job : batch) {
             job->done = true;
+            job->finished.notify_one();
         }
-        finished_.notify_all();
     }
 }
 

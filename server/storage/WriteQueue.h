@@ -33,6 +33,7 @@ private:
         const std::function<void(SqlConnection&)>* work = nullptr;
         std::exception_ptr error;
         bool done = false;
+        std::condition_variable finished;  // only this job's caller waits on it
     };
 
     void loop();
@@ -41,7 +42,6 @@ private:
     std::unique_ptr<SqlConnection> db_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable finished_;
     std::vector<Job*> queue_;
     bool stopping_ = false;
     std::thread thread_;

@@ -169,5 +169,25 @@ TEST_F(FrontTest, OneAddressRegistersABoundedNumberOfPlayersAMinute) {
     EXPECT_EQ(client.me(devices.front()).size(), 32u);
 }
 
+TEST_F(FrontTest, TlsFilesThatCannotBeUsedStopTheStart) {
+    struct Case {
+        const char* certificate;
+        const char* key;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/chain.pem", "/nonexistent/key.pem", "cannot read the TLS certificate"},
+        {"/nonexistent/chain.pem", "", "needs both"},
+    };
+    for (const Case& c : cases) {
+        Settings tls = settings();
+        tls.tlsCertificate = c.certificate;
+        tls.tlsKey = c.key;
+        std::string error;
+        EXPECT_FALSE(Server::open(tls, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace vantorelle::server::testing

@@ -1,7 +1,11 @@
 // levelgen: the level content tool (solve, generate, archive, gallery).
 
+#include <unistd.h>
+
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/levelgen/Commands.h"
 
@@ -16,6 +20,22 @@ constexpr const char* kUsage =
     "  archive --key-file F levels.txt data.bin\n"
     "                                   the encrypted level archive\n"
     "  gallery levels.txt out.png       a contact sheet of the solutions\n";
+
+// Runs levelgen-content from this program's directory with the same arguments; returns only
+// when it cannot be started.
+int handOver(char** argv) {
+    std::string self(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t slash = self.rfind('/');
+    const std::string program =
+        (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
+        "/levelgen-content";
+    argv[0] = const_cast<char*>(program.c_str());
+    execv(program.c_str(), argv);
+    std::cerr << "levelgen: cannot run " << program << "\n";
+    return 127;
+}
 
 }  // namespace
 
@@ -33,11 +53,8 @@ int main(int argc, char** argv) {
     if (command == "generate") {
         return runGenerate(args);
     }
-    if (command == "archive") {
-        return runArchive(args);
-    }
-    if (command == "gallery") {
-        return runGallery(args);
+    if (command == "archive" || command == "gallery") {
+        return handOver(argv);
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;

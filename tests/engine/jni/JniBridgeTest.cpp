@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -201,6 +202,25 @@ TEST_F(JniBridgeTest, ANullTextIsABadResult) {
 
 // --- stress --------------------------------------------------------------------------------------
 
+const std::string kShare = "\xE5\x88\x86\xE4\xBA\xAB \xF0\x9F\x98\x80";  // 分享 😀
+
+// Alternating the two kinds of call the game makes most; the calls that failed.
+int makeCalls(engine::HostBridge& bridge, int calls) {
+    int failures = 0;
+    for (int i = 0; i < calls; ++i) {
+        const bool ok = i % 2 == 0 ? bridge.callString(kProbe, "answer") == "answer"
+                                   : bridge.callVoid(kProbe, "take", kShare);
+        failures += ok ? 0 : 1;
+    }
+    return failures;
+}
+
+std::atomic<int> nativeFailures{0};
+
+void JNICALL callBack(JNIEnv*, jclass, jint calls) {
+    nativeFailures += makeCalls(*JniBridge::getInstance(), calls);
+}
+
 // Thousands of calls from this thread and from native threads the VM has never seen: -Xcheck:jni
 // warns as soon as one thread holds more local references than it planned for, so a leak of one
 // reference per call shows within a few dozen calls. The native threads are detached as they end.
@@ -208,23 +228,17 @@ TEST_F(JniBridgeTest, ThousandsOfCallsFromManyThreadsLeakNothing) {
     constexpr int kCallsHere = 20000;
     constexpr int kThreads = 4;
     constexpr int kCallsPerThread = 5000;
-    const std::string share = "\xE5\x88\x86\xE4\xBA\xAB \xF0\x9F\x98\x80";  // 分享 😀
     auto callsSoFar = [this] { return std::get<std::int64_t>(call("calls", "()J").value); };
     const std::int64_t before = callsSoFar();
 
-    auto work = [this, &share](int calls, int* failures) {
-        for (int i = 0; i < calls; ++i) {
-            const bool ok = i % 2 == 0 ? bridge_->callString(kProbe, "answer") == "answer"
-                                       : bridge_->callVoid(kProbe, "take", share);
-            *failures += ok ? 0 : 1;
-        }
-    };
-    std::vector<int> failures(kThreads + 1, 0);
+    std::vector<int> failures(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(work, kCallsPerThread, &failures[std::size_t(t)]);
+        threads.emplace_back([this, &failures, t] {
+            failures[std::size_t(t)] = makeCalls(*bridge_, kCallsPerThread);
+        });
     }
-    work(kCallsHere, &failures[kThreads]);
+    EXPECT_EQ(makeCalls(*bridge_, kCallsHere), 0);
     for (std::thread& thread : threads) {
         thread.join();
     }
@@ -232,9 +246,30 @@ TEST_F(JniBridgeTest, ThousandsOfCallsFromManyThreadsLeakNothing) {
         EXPECT_EQ(failed, 0);
     }
     EXPECT_EQ(callsSoFar() - before, kCallsHere + kThreads * kCallsPerThread);
-    EXPECT_EQ(text("last"), share);
+    EXPECT_EQ(text("last"), kShare);
     EXPECT_EQ(std::get<std::int32_t>(call("attachedThreads", "()I").value), 0)
         << "a native thread stayed attached after it ended";
+}
+
+// The Java host's game thread makes its calls inside a native method (the game's start), whose
+// frame plans for only 16 local references: thousands of calls from there leak none either.
+TEST_F(JniBridgeTest, ThousandsOfCallsFromInsideANativeMethodLeakNothing) {
+    constexpr int kCalls = 20000;
+    JNIEnv* env = JniBridge::currentEnv();
+    ASSERT_NE(env, nullptr);
+    jclass probe = env->FindClass(kProbe);
+    ASSERT_NE(probe, nullptr);
+    JNINativeMethod natives[] = {
+        {const_cast<char*>("callBack"), const_cast<char*>("(I)V"),
+         reinterpret_cast<void*>(&callBack)},
+    };
+    ASSERT_EQ(env->RegisterNatives(probe, natives, 1), JNI_OK);
+    env->DeleteLocalRef(probe);
+    const std::int64_t before = std::get<std::int64_t>(call("calls", "()J").value);
+
+    ASSERT_TRUE(call("callFromNative", "(I)V", {std::int32_t(kCalls)}).ok());
+    EXPECT_EQ(nativeFailures.load(), 0);
+    EXPECT_EQ(std::get<std::int64_t>(call("calls", "()J").value) - before, kCalls);
 }
 
 }  // namespace

@@ -148,5 +148,17 @@ TEST(TextRasterizerTest, ABoxTallerThanTheTextPlacesItVertically) {
     EXPECT_TRUE(rasterizeText("", style).isEmpty());
 }
 
+// Digits inside Chinese text are drawn in the CJK face, as the ideographs around them; alone
+// they keep the face the label asks for.
+TEST(TextRasterizerTest, DigitsInChineseTextTakeTheChineseFace) {
+    TextStyle asked;
+    asked.fontName = "HelveticaNeue-Light";
+    asked.fontSize = 36;
+    TextStyle cjk = asked;
+    cjk.fontName = "Noto Sans CJK SC-Light";
+    EXPECT_EQ(rasterizeText("第12关", asked).getPixels(), rasterizeText("第12关", cjk).getPixels());
+    EXPECT_NE(rasterizeText("12", asked).getPixels(), rasterizeText("12", cjk).getPixels());
+}
+
 }  // namespace
 }  // namespace engine

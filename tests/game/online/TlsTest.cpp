@@ -2,8 +2,13 @@
 // authority made for the test, and the game verifies it through the CA-file setting. Without
 // that authority the game must refuse the server.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +110,32 @@ TEST_F(TlsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(Player::getServerTime(), 0);
     EXPECT_TRUE(Player::getIDCode().empty());
+}
+
+TEST_F(TlsTest, PeersStuckInTheTlsHandshakeDoNotDelayTheGame) {
+    // The port of the base URL "https://127.0.0.1:PORT/".
+    const std::string& url = server_->baseUrl();
+    int port = std::stoi(url.substr(url.rfind(':') + 1));
+    std::vector<int> stuck;
+    for (int i = 0; i < 100; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        // The first bytes of a TLS record, and then nothing.
+        ASSERT_EQ(send(fd, "\x16\x03\x01", 3, MSG_NOSIGNAL), 3);
+        stuck.push_back(fd);
+    }
+    Player::setServerCaFile(authority_->file("ca.pem"));
+    auto started = std::chrono::steady_clock::now();
+    Player::serverHandshake();
+    ASSERT_TRUE(pumpUntil([] { return Player::getServerTime() > 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    for (int fd : stuck) {
+        close(fd);
+    }
 }
 
 }  // namespace

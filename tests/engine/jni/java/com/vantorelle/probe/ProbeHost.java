@@ -59,6 +59,14 @@ public final class ProbeHost {
         return null;
     }
 
+    /** Native code registered by the test: makes `calls` host calls from inside a native method. */
+    public static native void callBack(int calls);
+
+    /** Into native code and back, as a Java host runs the game inside a native method. */
+    public static void callFromNative(int calls) {
+        callBack(calls);
+    }
+
     /** Live threads that native code attached (the bridge names them). */
     public static int attachedThreads() {
         int count = 0;
