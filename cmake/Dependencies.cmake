@@ -20,3 +20,17 @@ if(NOT TARGET rapidjson)
     add_library(rapidjson INTERFACE IMPORTED)
     target_include_directories(rapidjson INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 endif()
+
+# The JDK (scripts/setup): javac and jar build the Java host, jni.h the library's JNI side.
+# FindJNI looks in a few fixed places; without JAVA_HOME, the JDK that javac belongs to is used.
+find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+    file(REAL_PATH ${Java_JAVAC_EXECUTABLE} javac_path)
+    cmake_path(GET javac_path PARENT_PATH java_bin)
+    cmake_path(GET java_bin PARENT_PATH JAVA_HOME)
+endif()
+find_package(JNI REQUIRED)
+include(UseJava)
+# Headers only: the library is loaded by a JVM and must not link one of its own.
+add_library(jni_headers INTERFACE IMPORTED)
+target_include_directories(jni_headers INTERFACE ${JNI_INCLUDE_DIRS})

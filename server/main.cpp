@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,12 +15,50 @@
 #include "server/app/Log.h"
 #include "server/app/Server.h"
 #include "server/app/Settings.h"
+#include "server/storage/Copy.h"
+#include "server/storage/Store.h"
 #include "vantorelle/BuildSettings.h"
+
+namespace {
+
+// vantorelle-server copy FROM TO
+int copyCommand(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 3) {
+        std::fputs("usage: vantorelle-server copy FROM TO (see --help)\n", stderr);
+        return 2;
+    }
+    try {
+        vantorelle::server::CopyCounts counts =
+            vantorelle::server::copyStorage(arguments[1], arguments[2]);
+        std::printf("copied %lld players, %lld devices, %lld accounts, %lld passes\n",
+                    static_cast<long long>(counts.players), static_cast<long long>(counts.devices),
+                    static_cast<long long>(counts.accounts), static_cast<long long>(counts.passes));
+        return 0;
+    } catch (const vantorelle::server::StoreError& error) {
+        std::fprintf(stderr, "vantorelle-server copy: %s\n", error.what());
+        return 1;
+    }
+}
+
+// Idle connections cost a descriptor each: take all the descriptors the system allows.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vantorelle::server;
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "copy") {
+        return copyCommand(arguments);
+    }
+    raiseDescriptorLimit();
     SettingsOutcome loaded = loadSettings(arguments, vantorelle::settings::kCipherKey);
     if (loaded.help) {
         std::fputs(usage(), stdout);

@@ -41,6 +41,16 @@ void BM_GetLevelInfoAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_GetLevelInfoAndParse)->Unit(benchmark::kMicrosecond);
 
+// The member alone, decrypted, without the parse.
+void BM_GetLevelInfo(benchmark::State& state) {
+    Folders folders;
+    vantorelle::CommonUtils::getLevelInfo(kLargestLevel);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vantorelle::CommonUtils::getLevelInfo(kLargestLevel));
+    }
+}
+BENCHMARK(BM_GetLevelInfo)->Unit(benchmark::kMicrosecond);
+
 void BM_FirstReadWithArchiveCopy(benchmark::State& state) {
     Folders folders;
     for (auto _ : state) {

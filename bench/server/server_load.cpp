@@ -1,9 +1,12 @@
-// server_load: requests per second and latency percentiles of one action against running game
-// servers on loopback. Each client thread keeps one connection alive and sends a fixed number
-// of requests; clients are spread over the given ports. Several rounds; medians are printed.
+// server_load: requests per second and latency percentiles of one action, or of the realistic
+// mix, against running game servers on loopback. Each client thread keeps one connection alive
+// as one player and sends requests for a fixed time (or a fixed number); clients are spread
+// over the given ports. Several rounds; medians are printed.
+//   mix: 30% handshake, 20% loadinfo, 10% loadpassed, 5% me, 35% syncinfo (each push passes
+//   one more level, so pass lists grow as they do in play)
 //
-//   server_load --ports 8390[,8391] --action handshake|syncinfo --clients 16 --requests 2000
-//               [--rounds 3] [--key-file FILE]
+//   server_load --ports 8390[,8391] --action handshake|loadinfo|loadpassed|me|syncinfo|mix
+//               --clients 16 [--seconds 5 | --requests 2000] [--rounds 3] [--key-file FILE]
 
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -33,15 +36,26 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxClients = 256;
 constexpr int kMaxRequests = 100000;
 constexpr auto kMaxRoundTime = std::chrono::seconds(60);
+constexpr int kLevels = 1138;
 
 struct Options {
     std::vector<int> ports;
     std::string action = "handshake";
     int clients = 1;
-    int requests = 1000;
+    int requests = kMaxRequests;
+    int seconds = 0;  // 0: run `requests` requests
     int rounds = 3;
     std::string key = vantorelle::settings::kCipherKey;
 };
+
+bool knownAction(const std::string& action) {
+    for (const char* name : {"handshake", "loadinfo", "loadpassed", "me", "syncinfo", "mix"}) {
+        if (action == name) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string json(const std::map<std::string, std::string>& members) {
     rapidjson::StringBuffer buffer;
@@ -96,40 +110,104 @@ struct ClientResult {
     int errors = 0;
 };
 
-ClientResult runClient(const Options& options, int port, int index, Clock::time_point deadline) {
-    Channel channel(port, options.key);
-    ClientResult result;
-    result.latencies.reserve(static_cast<std::size_t>(options.requests));
-    std::string idCode;
-    std::string stamp;
-    if (options.action == "syncinfo") {
-        std::random_device random;
-        std::string device = "load-" + std::to_string(index) + "-" + std::to_string(random()) +
-                             std::to_string(random());
-        idCode = channel.call(
-            "me", {{"did", device}, {"gid", ""}, {"fid", ""}, {"name", ""}, {"from", "2"}})["me"];
-        stamp = channel.call("loadinfo", {{"me", idCode}})["update"];
+// One player on one connection.
+class Player {
+public:
+    Player(int port, const std::string& key, int index) : channel_(port, key), index_(index) {
+        device_ = newDevice();
+        idCode_ = registered(device_);
+        stamp_ = channel_.call("loadinfo", {{"me", idCode_}})["update"];
     }
-    for (int i = 0; i < options.requests && Clock::now() < deadline; ++i) {
-        auto start = Clock::now();
-        bool ok = false;
-        if (options.action == "syncinfo") {
-            // A level pass and a coin change on the current stamp: a write every time.
-            auto answer = channel.call(
-                "syncinfo", {{"me", idCode},
-                             {"coin", std::to_string(i)},
-                             {"lottery", ""},
-                             {"rate", ""},
-                             {"sharever", ""},
-                             {"share", ""},
-                             {"fb", ""},
-                             {"pass", std::to_string(i % 1138) + "," + std::to_string(i) + "|"},
-                             {"update", stamp}});
-            ok = answer["status"] == "ok" && answer["result"] == "ok";
-            stamp = answer["update"];
-        } else {
-            ok = !channel.call(options.action, {})["time"].empty();
+
+    bool ready() const { return !idCode_.empty() && !stamp_.empty(); }
+
+    bool run(const std::string& action) {
+        if (action == "handshake") {
+            return !channel_.call("handshake", {})["time"].empty();
         }
+        if (action == "loadinfo") {
+            auto answer = channel_.call("loadinfo", {{"me", idCode_}});
+            return !answer["update"].empty();
+        }
+        if (action == "loadpassed") {
+            return channel_.call("loadpassed", {{"me", idCode_}})["status"] == "ok";
+        }
+        if (action == "me") {
+            // Half the identity checks come from a new install, half from this one again.
+            return !registered(meCalls_++ % 2 ? newDevice() : device_).empty();
+        }
+        return push();
+    }
+
+private:
+    std::string newDevice() {
+        return "load-" + std::to_string(index_) + "-" + std::to_string(random_()) +
+               std::to_string(random_());
+    }
+
+    std::string registered(const std::string& device) {
+        return channel_.call(
+            "me", {{"did", device}, {"gid", ""}, {"fid", ""}, {"name", ""}, {"from", "2"}})["me"];
+    }
+
+    // A level pass and a coin change on the current stamp: a write every time.
+    bool push() {
+        int level = passed_ % kLevels;
+        auto answer = channel_.call(
+            "syncinfo", {{"me", idCode_},
+                         {"coin", std::to_string(passed_)},
+                         {"lottery", ""},
+                         {"rate", ""},
+                         {"sharever", ""},
+                         {"share", ""},
+                         {"fb", ""},
+                         {"pass", std::to_string(level) + "," + std::to_string(100 + level) + "|"},
+                         {"update", stamp_}});
+        stamp_ = answer["update"];
+        ++passed_;
+        return answer["status"] == "ok" && answer["result"] == "ok";
+    }
+
+    Channel channel_;
+    int index_;
+    std::random_device random_;
+    std::string device_;
+    std::string idCode_;
+    std::string stamp_;
+    int passed_ = 0;
+    int meCalls_ = 0;
+};
+
+// The action of the i-th request of a client: the action itself, or the mix's share of each.
+const std::string& actionOf(const Options& options, int i) {
+    static const std::vector<std::string> kMix = [] {
+        std::vector<std::string> mix;
+        for (auto [name, percent] :
+             {std::pair{"handshake", 30}, std::pair{"loadinfo", 20}, std::pair{"loadpassed", 10},
+              std::pair{"me", 5}, std::pair{"syncinfo", 35}}) {
+            mix.insert(mix.end(), static_cast<std::size_t>(percent), name);
+        }
+        return mix;
+    }();
+    if (options.action != "mix") {
+        return options.action;
+    }
+    // A stride through the hundred slots that visits each once: an even spread, no runs.
+    return kMix[static_cast<std::size_t>((i * 37) % 100)];
+}
+
+ClientResult runClient(const Options& options, int port, int index, Clock::time_point deadline) {
+    ClientResult result;
+    Player player(port, options.key, index);
+    if (!player.ready()) {
+        result.errors = 1;
+        return result;
+    }
+    result.latencies.reserve(static_cast<std::size_t>(std::min(options.requests, 20000)));
+    for (int i = 0; i < options.requests && Clock::now() < deadline; ++i) {
+        const std::string& action = actionOf(options, i + index);
+        auto start = Clock::now();
+        bool ok = player.run(action);
         auto end = Clock::now();
         result.latencies.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         result.errors += ok ? 0 : 1;
@@ -156,7 +234,8 @@ double percentile(std::vector<double>& sorted, double p) {
 Round runRound(const Options& options) {
     std::vector<ClientResult> results(static_cast<std::size_t>(options.clients));
     std::vector<std::thread> threads;
-    auto deadline = Clock::now() + kMaxRoundTime;
+    auto deadline = Clock::now() +
+                    (options.seconds > 0 ? std::chrono::seconds(options.seconds) : kMaxRoundTime);
     auto start = Clock::now();
     for (int c = 0; c < options.clients; ++c) {
         int port = options.ports[static_cast<std::size_t>(c) % options.ports.size()];
@@ -202,6 +281,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.clients = std::clamp(std::stoi(value), 1, kMaxClients);
         } else if (name == "--requests") {
             options.requests = std::clamp(std::stoi(value), 1, kMaxRequests);
+        } else if (name == "--seconds") {
+            options.seconds = std::clamp(std::stoi(value), 1, 60);
         } else if (name == "--rounds") {
             options.rounds = std::clamp(std::stoi(value), 1, 9);
         } else if (name == "--key-file") {
@@ -211,8 +292,7 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return !options.ports.empty() &&
-           (options.action == "handshake" || options.action == "syncinfo");
+    return !options.ports.empty() && knownAction(options.action);
 }
 
 }  // namespace
@@ -221,8 +301,9 @@ int main(int argc, char** argv) {
     Options options;
     if (argc % 2 == 0 || !parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: server_load --ports P[,P...] --action handshake|syncinfo "
-                     "[--clients N] [--requests N] [--rounds N] [--key-file FILE]\n");
+                     "usage: server_load --ports P[,P...] --action "
+                     "handshake|loadinfo|loadpassed|me|syncinfo|mix [--clients N] "
+                     "[--seconds S | --requests N] [--rounds N] [--key-file FILE]\n");
         return 2;
     }
     std::vector<double> rps;

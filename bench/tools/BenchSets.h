@@ -2,10 +2,13 @@
 
 // Boards for the levelgen benchmarks, the same on every run.
 
+#include <algorithm>
 #include <vector>
 
+#include "tools/levelgen/Generator.h"
 #include "tools/levelgen/Picture.h"
 #include "tools/levelgen/Random.h"
+#include "tools/levelgen/Solver.h"
 
 namespace vantorelle::levelgen::bench {
 
@@ -51,6 +54,69 @@ inline std::vector<std::vector<int>> randomClueSets(int width, int height, int c
             }
         }
         sets.push_back(std::move(clues));
+    }
+    return sets;
+}
+
+// Hard sets made from generated levels (the clues of random pictures thinned at grade 1):
+// kMultiple boards lose clues in a random order until a second solution appears (found by
+// halving the count), then `spread` times as many; kNone boards have one clue moved by one
+// until no solution is left.
+inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int count,
+                                                     std::uint64_t seed, SolveStatus kind,
+                                                     std::size_t spread = 2) {
+    Random random(seed);
+    std::vector<std::vector<int>> sets;
+    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
+        Picture picture;
+        picture.name = "bench";
+        picture.width = width;
+        picture.height = height;
+        picture.bits.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
+            picture.bits[block] = random.below(2) == 1;
+        }
+        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
+        if (made.status != GenerateStatus::kOk) {
+            continue;
+        }
+        std::vector<int> order;
+        for (int block = 0; block < width * height; ++block) {
+            if (made.clues[block] >= 0) {
+                order.push_back(block);
+            }
+        }
+        if (kind == SolveStatus::kNone) {
+            for (int tries = 0; tries < 16; ++tries) {
+                std::vector<int> clues = made.clues;
+                int& clue = clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
+                clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
+                if (solve(width, height, clues).status == SolveStatus::kNone) {
+                    sets.push_back(std::move(clues));
+                    break;
+                }
+            }
+            continue;
+        }
+        for (std::size_t at = order.size(); at > 1; --at) {
+            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
+        }
+        auto removed = [&](std::size_t cut) {
+            std::vector<int> clues = made.clues;
+            for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
+                clues[order[at]] = -1;
+            }
+            return clues;
+        };
+        std::size_t low = 0;
+        std::size_t high = order.size();
+        while (high - low > 1) {
+            const std::size_t middle = (low + high) / 2;
+            const bool unique =
+                solve(width, height, removed(middle)).status == SolveStatus::kUnique;
+            (unique ? low : high) = middle;
+        }
+        sets.push_back(removed(high * spread));
     }
     return sets;
 }

@@ -1,5 +1,6 @@
-// Solver time per level on random clue sets by size, and on the shipped levels when present.
-// Counters: median_ms and worst_ms per level over the set.
+// Solver time per level on random clue sets by size, on large boards with several solutions
+// and with none, and on the shipped levels when present. Counters: median_ms and worst_ms per
+// level over the set.
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,42 @@ void BM_SolveRandom(benchmark::State& state) {
 BENCHMARK(BM_SolveRandom)
     ->Args({10, 10})
     ->Args({20, 20})
+    ->Args({30, 40})
+    ->Args({50, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Large boards with several solutions and with none, where the search does the work.
+void BM_SolveSeveral(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    std::vector<Board> boards;
+    for (const std::size_t spread : {3, 8}) {
+        for (auto& clues : vantorelle::levelgen::bench::derivedClueSets(
+                 width, height, 6, 2000 + width * height + spread,
+                 vantorelle::levelgen::SolveStatus::kMultiple, spread)) {
+            boards.push_back({width, height, std::move(clues)});
+        }
+    }
+    timeBoards(state, boards);
+}
+BENCHMARK(BM_SolveSeveral)
+    ->Args({30, 40})
+    ->Args({50, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_SolveNone(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    std::vector<Board> boards;
+    for (auto& clues : vantorelle::levelgen::bench::derivedClueSets(
+             width, height, 8, 3000 + width * height, vantorelle::levelgen::SolveStatus::kNone)) {
+        boards.push_back({width, height, std::move(clues)});
+    }
+    timeBoards(state, boards);
+}
+BENCHMARK(BM_SolveNone)
     ->Args({30, 40})
     ->Args({50, 50})
     ->Unit(benchmark::kMillisecond)

@@ -103,6 +103,8 @@ public:
     // Not owned; null restores the built-in renderer that draws nothing.
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer& getRenderer() const;
+    // True when something will draw (a window's renderer), false headless.
+    bool hasRenderer() const { return renderer_ != nullptr; }
     // Not owned; may be null.
     void setPlatform(Platform* platform) { platform_ = platform; }
     Platform* getPlatform() const { return platform_; }

@@ -1,5 +1,6 @@
 #include "engine/drawing/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/director/Director.h"
@@ -81,12 +82,14 @@ void Label::relayout() {
     style.height = dimensions_.height * rasterScale_;
     style.alignment = alignment_;
     style.verticalAlignment = verticalAlignment_;
-    texture_ = Texture::create(rasterizeText(text_, style));
-    Size size;
-    if (texture_) {
-        size = Size(float(texture_->getPixelsWide()) / rasterScale_,
-                    float(texture_->getPixelsHigh()) / rasterScale_);
-    }
+    // Laid out now for the size; the pixels wait until the text is drawn or asked for, so the
+    // many labels of a scene that never come into view cost no pixels.
+    const Size pixels = measureText(text_, style);
+    style_ = style;
+    texture_ = nullptr;
+    region_.reset();
+    rasterPending_ = !pixels.isEmpty();
+    Size size(pixels.width / rasterScale_, pixels.height / rasterScale_);
     if (dimensions_.width > 0) {
         size.width = dimensions_.width;
     }
@@ -96,7 +99,57 @@ void Label::relayout() {
     setContentSize(size);
 }
 
+void Label::raster() const {
+    if (!rasterPending_) {
+        return;
+    }
+    rasterPending_ = false;
+    Image image = rasterizeText(text_, style_);
+    std::unique_ptr<TextPages::Region> region = TextPages::getInstance().add(image);
+    if (region) {
+        texture_ = region->getTexture();
+    } else {
+        texture_ = Texture::create(std::move(image));
+    }
+    region_ = std::move(region);
+}
+
+Texture* Label::getTexture() const {
+    raster();
+    return texture_.get();
+}
+
+Rect Label::getTextureRect() const {
+    raster();
+    if (region_) {
+        return region_->getPixelRect();
+    }
+    if (!texture_) {
+        return {};
+    }
+    return Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()));
+}
+
+Image Label::getTextImage() const {
+    raster();
+    if (!texture_ || texture_->getImage().isEmpty()) {
+        return {};
+    }
+    const Rect rect = getTextureRect();
+    const int x = int(rect.origin.x), y = int(rect.origin.y);
+    const int w = int(rect.size.width), h = int(rect.size.height);
+    const Image& all = texture_->getImage();
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    for (int r = 0; r < h; ++r) {
+        std::copy_n(
+            all.getPixels().begin() + std::ptrdiff_t((std::size_t(y + r) * all.getWidth() + x) * 4),
+            w * 4, pixels.begin() + std::ptrdiff_t(std::size_t(r) * w * 4));
+    }
+    return Image(w, h, std::move(pixels), all.hasPremultipliedAlpha());
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
+    raster();
     if (!texture_) {
         return;
     }
@@ -105,7 +158,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
                         multiplyChannel(textColor_.g, tint.g),
                         multiplyChannel(textColor_.b, tint.b),
                         multiplyChannel(textColor_.a, getDisplayedOpacity()));
-    const Rect source(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()));
+    const Rect source = getTextureRect();
     const Rect target(0, 0, source.size.width / rasterScale_, source.size.height / rasterScale_);
     // Text made for the box's top edge: a taller box keeps the text at its top.
     const Size& content = getContentSize();

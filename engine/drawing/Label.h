@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/RefPtr.h"
 #include "engine/nodes/Node.h"
+#include "engine/render/TextPages.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
 
@@ -13,7 +15,8 @@ namespace engine {
 // content scale factor, so it is sharp at both art scales and the same size in points. The
 // content size is the text's size, or the dimensions where given (width: wrap there, breaking
 // inside words when needed; height: the box, 0 for as tall as the text). Known headless.
-// The glyphs take the text colour, tinted by the node's displayed colour and opacity.
+// The glyphs take the text colour, tinted by the node's displayed colour and opacity. Small
+// texts live on the shared text pages (TextPages.h), so labels batch with each other.
 class Label : public Node {
 public:
     static Label* createWithSystemFont(
@@ -35,14 +38,20 @@ public:
     void setTextColor(const Color4B& color) { textColor_ = color; }
     const Color4B& getTextColor() const { return textColor_; }
 
-    // The rasterised text (null for empty text).
-    Texture* getTexture() const { return texture_.get(); }
+    // The texture holding the rasterised text (null for empty text): a shared text page or a
+    // texture of its own; the text is the part getTextureRect of it.
+    Texture* getTexture() const;
+    Rect getTextureRect() const;
+    // A copy of the rasterised text alone (empty for empty text).
+    Image getTextImage() const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 private:
     Label() = default;
     void relayout();
+    // Makes the pixels of the text laid out last, once.
+    void raster() const;
 
     std::string text_;
     std::string fontName_;
@@ -51,7 +60,12 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     VerticalTextAlignment verticalAlignment_ = VerticalTextAlignment::Top;
     Color4B textColor_{255, 255, 255, 255};
-    RefPtr<Texture> texture_;
+    // The style the text was laid out in, and whether its pixels are still to be made.
+    TextStyle style_;
+    mutable bool rasterPending_ = false;
+    mutable RefPtr<Texture> texture_;
+    // The text's place on a shared page; null when it has a texture of its own.
+    mutable std::unique_ptr<TextPages::Region> region_;
     // The content scale factor the texture was made for.
     float rasterScale_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "engine/host/HostBridge.h"
 
+#include <atomic>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -9,7 +10,8 @@ namespace engine {
 
 namespace {
 
-HostBridge* installed = nullptr;
+// Read from any thread that makes a host call (the JNI bridge takes them from any thread).
+std::atomic<HostBridge*> installed{nullptr};
 
 constexpr std::string_view kVoidSignature = "()V";
 constexpr std::string_view kStringToVoidSignature = "(Ljava/lang/String;)V";
@@ -18,11 +20,12 @@ constexpr std::string_view kVoidToStringSignature = "()Ljava/lang/String;";
 }  // namespace
 
 HostBridge& HostBridge::current() {
-    return installed ? *installed : static_cast<HostBridge&>(*HostRegistry::getInstance());
+    HostBridge* bridge = installed.load();
+    return bridge ? *bridge : static_cast<HostBridge&>(*HostRegistry::getInstance());
 }
 
 void HostBridge::install(HostBridge* bridge) {
-    installed = bridge;
+    installed.store(bridge);
 }
 
 bool HostBridge::hasStaticMethod(std::string_view className, std::string_view method,

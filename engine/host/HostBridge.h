@@ -7,8 +7,9 @@
 //   - typed helpers for the signatures the game uses
 // Class names are written as JNI writes them ("org/example/Utils"). Strings travel as UTF-8;
 // invalid bytes are replaced with U+FFFD before they reach the host and when they come back.
-// Main thread only: the host's own callbacks into the game go through the director's
-// main-thread queue, never through the bridge.
+// The game calls it on the main thread; the JNI implementation also takes calls from any other
+// thread. The host's own callbacks into the game go through the director's main-thread queue,
+// never through the bridge.
 
 #include <optional>
 #include <string>
@@ -27,8 +28,11 @@ enum class HostCallStatus {
     BadSignature,
     // The arguments do not have the signature's parameter types.
     BadArguments,
-    // The host answered with a value of another type than the signature's result.
+    // The host answered with a value of another type than the signature's result (or with
+    // no string where one was due).
     BadResult,
+    // The host method was found but failed while it ran (it threw); nothing it returned is used.
+    Failed,
 };
 
 struct HostCallResult {

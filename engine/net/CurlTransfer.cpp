@@ -83,6 +83,9 @@ HttpResponse performTransfer(const HttpRequest& request, const TransferSettings&
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    if (!settings.caFile.empty()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, settings.caFile.c_str());
+    }
     if (settings.connectTimeout > 0) {
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
                          static_cast<long>(settings.connectTimeout));

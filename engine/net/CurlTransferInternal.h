@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "engine/net/HttpRequest.h"
 
@@ -14,6 +15,9 @@ struct TransferSettings {
     int connectTimeout = 0;
     // Seconds without receiving a byte before the transfer is abandoned; 0 for no limit.
     int readTimeout = 0;
+    // PEM file of the certificate authorities HTTPS servers are verified against; empty for
+    // the system's. Verification itself is never turned off.
+    std::string caFile;
 };
 
 // Shared between the thread running a transfer and the one that may cancel it.

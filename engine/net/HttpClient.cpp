@@ -52,7 +52,7 @@ HttpClient::~HttpClient() {
 HttpClient::Job HttpClient::makeJob(HttpRequest request) const {
     // Responses are handed to the director from worker threads; make sure there is one.
     Director::getInstance();
-    return Job{std::move(request), {connectTimeout_, readTimeout_}};
+    return Job{std::move(request), {connectTimeout_, readTimeout_, caFile_}};
 }
 
 void HttpClient::send(HttpRequest request) {

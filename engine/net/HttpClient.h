@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/net/HttpRequest.h"
@@ -42,6 +43,12 @@ public:
     void setTimeoutForRead(int seconds) { readTimeout_ = seconds; }
     int getTimeoutForRead() const { return readTimeout_; }
 
+    // The certificate authorities (a PEM file) HTTPS servers must be signed by, for servers
+    // with a private authority; empty (the default) trusts the system's. Applies to requests
+    // sent afterwards.
+    void setCaFile(std::string path) { caFile_ = std::move(path); }
+    const std::string& getCaFile() const { return caFile_; }
+
     // Requests sent whose response has not been handed to the main thread yet.
     std::size_t getPendingCount() const { return pending_.load(); }
 
@@ -62,6 +69,7 @@ private:
 
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
+    std::string caFile_;
 
     // Cleared by shutdown; a response already queued for the main thread checks it first.
     std::shared_ptr<std::atomic<bool>> alive_;

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/render/Image.h"
@@ -12,6 +15,22 @@ namespace engine {
 namespace {
 
 Application* current = nullptr;
+
+// Events posted from other threads, taken by the running loop; accepted only while one runs.
+std::mutex postedMutex;
+std::vector<InputEvent> posted;
+bool acceptingPosts = false;
+
+std::vector<InputEvent> takePosted() {
+    std::lock_guard lock(postedMutex);
+    return std::exchange(posted, {});
+}
+
+void setAcceptingPosts(bool accepting) {
+    std::lock_guard lock(postedMutex);
+    acceptingPosts = accepting;
+    posted.clear();
+}
 
 }  // namespace
 
@@ -34,6 +53,15 @@ Application::~Application() {
 
 Application* Application::getInstance() {
     return current;
+}
+
+bool Application::postEvent(const InputEvent& event) {
+    std::lock_guard lock(postedMutex);
+    if (!acceptingPosts) {
+        return false;
+    }
+    posted.push_back(event);
+    return true;
 }
 
 Window* Application::createWindow(const std::string& title) {
@@ -76,21 +104,40 @@ int Application::run(const RunOptions& options) {
     auto next = last;
     unsigned long long frames = 0;
     Image screenshot;
+    setAcceptingPosts(true);
     while (!quitting_) {
         for (const InputEvent& event : window_->pollEvents()) {
+            input_->handle(event);
+        }
+        for (const InputEvent& event : takePosted()) {
             input_->handle(event);
         }
         if (quitting_) {
             break;
         }
+        const double interval =
+            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
         if (!director.isAnimating() || input_->isInBackground()) {
+            const auto now = Clock::now();
+            const float dt =
+                offscreen ? float(interval) : std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (options_.backgroundFrame) {
+                window_->prepareFrame();
+                if (options_.backgroundFrame(dt)) {
+                    window_->swapBuffers();
+                    if (!offscreen) {
+                        std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+                    }
+                    next = Clock::now();
+                    continue;
+                }
+            }
             // Nothing to draw: sleep until the window has news.
             window_->waitForEvent(100);
             last = next = Clock::now();
             continue;
         }
-        const double interval =
-            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
         const auto now = Clock::now();
         // Offscreen frames advance by exactly one interval, so runs repeat exactly.
         const float dt =
@@ -117,16 +164,19 @@ int Application::run(const RunOptions& options) {
             std::this_thread::sleep_until(next);
         }
     }
+    setAcceptingPosts(false);
+    int code = 0;
     if (!options_.screenshotPath.empty()) {
         if (screenshot.isEmpty()) {
             screenshot = window_->capture();
         }
         if (!screenshot.savePng(options_.screenshotPath)) {
             std::fprintf(stderr, "vantorelle: cannot write %s\n", options_.screenshotPath.c_str());
-            return 1;
+            code = 1;
         }
     }
-    return 0;
+    delegate_.applicationWillTerminate();
+    return code;
 }
 
 void Application::onAnimationStateChanged(bool animating) {

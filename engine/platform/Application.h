@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     // The window was minimised or the system sent the app away, and back again.
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The run is ending, whatever ends it (the window closed, a quit event or signal, quit(),
+    // the frame limit): the last chance to keep what the player did.
+    virtual void applicationWillTerminate() {}
 };
 
 struct RunOptions {
@@ -28,6 +32,11 @@ struct RunOptions {
     unsigned long long maxFrames = 0;
     // After the last frame, the frame is written here as PNG (empty: none).
     std::string screenshotPath;
+    // Called on every turn of the loop while the game is in the background or not animating,
+    // with the time since the last turn (a frame interval when offscreen); true when it drew a
+    // frame of its own (what covers the game), which is then shown. Without it, or while it
+    // draws nothing, the loop sleeps until the window has news.
+    std::function<bool(float dt)> backgroundFrame;
 };
 
 // Hosts the director in an SDL window: creates the window, runs the frame loop at the
@@ -41,10 +50,15 @@ public:
     // The running application, or null.
     static Application* getInstance();
 
-    // Launches the delegate and loops until the window closes or `maxFrames` ran. Returns the
-    // process exit code: 0, or 1 when launch fails or no window could be made.
+    // Launches the delegate and loops until the window closes or `maxFrames` ran, then tells the
+    // delegate the run ends. Returns the process exit code: 0, or 1 when launch fails or no
+    // window could be made.
     int run(const RunOptions& options);
     void quit() { quitting_ = true; }
+    // From any thread: the event is handled on the main thread before the next frame, as if the
+    // window had reported it (a host's lifecycle, its back and menu keys, its stop). Also while
+    // in the background, when no frame runs. False when no application is running.
+    static bool postEvent(const InputEvent& event);
 
     // Makes the window (the view) from the run options with this title, unless one exists.
     // Null, with a message on stderr, when it cannot be made.

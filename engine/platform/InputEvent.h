@@ -13,7 +13,8 @@ struct InputEvent {
         PointerMove,
         PointerUp,
         PointerCancel,
-        Wheel,  // `amount` notches, positive away from the user (zoom in)
+        Wheel,           // `amount` notches, positive away from the user (zoom in)
+        SecondaryClick,  // the right mouse button was clicked (released) at `position`
         KeyDown,
         KeyUp,
         Background,  // minimised, or the system sent the app to the background

@@ -22,6 +22,12 @@ TouchInput& InputRouter::touches() {
 
 void InputRouter::handle(const InputEvent& event) {
     Director& director = Director::getInstance();
+    const bool isInput = event.type != InputEvent::Type::Background &&
+                         event.type != InputEvent::Type::Foreground &&
+                         event.type != InputEvent::Type::Quit;
+    if (background_ && isInput) {
+        return;
+    }
     switch (event.type) {
         case InputEvent::Type::PointerDown:
             if (!touches().isDown(event.pointer)) {
@@ -49,6 +55,11 @@ void InputRouter::handle(const InputEvent& event) {
         case InputEvent::Type::Wheel:
             pinch(director.convertFrameToDesign(event.position), event.amount);
             break;
+        case InputEvent::Type::SecondaryClick: {
+            Vec2 point = director.convertFrameToDesign(event.position);
+            director.getEventDispatcher().dispatchCustomEvent(kSecondaryClickEvent, &point);
+            break;
+        }
         case InputEvent::Type::KeyDown:
         case InputEvent::Type::KeyUp: {
             EventKeyboard key(event.key, event.type == InputEvent::Type::KeyDown);

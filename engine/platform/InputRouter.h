@@ -14,8 +14,11 @@ namespace engine {
 //   - a wheel notch becomes a pinch around the pointer: two synthetic touches that go down
 //     `kPinchSpan` apart, spread or close by the zoom step and lift, so the scroll view under
 //     the pointer zooms with its own two-finger handling; none while a button or finger is down;
+//   - a right click becomes the custom event kSecondaryClickEvent, its user data the design
+//     point (an engine::Vec2 valid during the dispatch);
 //   - keys go to the event dispatcher; background and foreground to the given hooks, once per
-//     change.
+//     change. In the background no input reaches the game (what covers it, a video on a phone,
+//     has it).
 class InputRouter {
 public:
     static constexpr float kPinchSpan = 200;
@@ -23,6 +26,7 @@ public:
     static constexpr float kZoomStep = 1.1f;
     static constexpr int kPinchFirst = 9001;
     static constexpr int kPinchSecond = 9002;
+    static constexpr const char* kSecondaryClickEvent = "SecondaryClick";
 
     struct Hooks {
         std::function<void()> background;

@@ -6,8 +6,28 @@
 
 namespace engine {
 
+static_assert(int(KeyCode::Right) == SDLK_RIGHT && int(KeyCode::Left) == SDLK_LEFT &&
+              int(KeyCode::Down) == SDLK_DOWN && int(KeyCode::Up) == SDLK_UP &&
+              int(KeyCode::Ctrl) == SDLK_LCTRL && int(KeyCode::Shift) == SDLK_LSHIFT &&
+              int(KeyCode::Tab) == SDLK_TAB && int(KeyCode::Enter) == SDLK_RETURN &&
+              int(KeyCode::Space) == SDLK_SPACE && int(KeyCode::Plus) == SDLK_PLUS &&
+              int(KeyCode::Minus) == SDLK_MINUS && int(KeyCode::P) == SDLK_p &&
+              int(KeyCode::Y) == SDLK_y && int(KeyCode::Z) == SDLK_z);
+
 KeyCode keyCodeForSdlKey(int key) {
     switch (key) {
+        // Either side's modifier is the one modifier; the keypad's keys are the main ones.
+        case SDLK_RCTRL:
+            return KeyCode::Ctrl;
+        case SDLK_RSHIFT:
+            return KeyCode::Shift;
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_KP_PLUS:
+        case SDLK_EQUALS:  // + without Shift on most layouts
+            return KeyCode::Plus;
+        case SDLK_KP_MINUS:
+            return KeyCode::Minus;
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
         case SDLK_AC_BACK:
@@ -182,7 +202,16 @@ std::vector<InputEvent> Window::pollEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) {
+                if (e.button.which == SDL_TOUCH_MOUSEID) {
+                    continue;
+                }
+                if (e.button.button == SDL_BUTTON_RIGHT && e.type == SDL_MOUSEBUTTONUP) {
+                    event.type = InputEvent::Type::SecondaryClick;
+                    event.position =
+                        Vec2(float(e.button.x) * toFrameX, float(e.button.y) * toFrameY);
+                    break;
+                }
+                if (e.button.button != SDL_BUTTON_LEFT) {
                     continue;
                 }
                 event.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::PointerDown

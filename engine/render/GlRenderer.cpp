@@ -13,6 +13,10 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxQuadsPerDraw = 16384;  // 65536 vertices: 16-bit indices
+// How far back a quad may move to join its batch: batches looked through, and quads whose
+// bounds are compared. Past either the quad starts a batch of its own, which is always right.
+constexpr std::size_t kMaxBatchesBack = 16;
+constexpr std::size_t kMaxOverlapTests = 512;
 
 const char* kVertexShader = R"(#version 300 es
 uniform vec2 u_scale;
@@ -190,6 +194,32 @@ void GlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& rec
     drawQuads(*white_, &quad, 1, BlendMode::Alpha);
 }
 
+std::size_t GlRenderer::batchFor(const BatchKey& key, const Bounds& bounds) const {
+    std::size_t tests = 0;
+    for (std::size_t back = 0; back < batchCount_ && back < kMaxBatchesBack; ++back) {
+        const std::size_t index = batchCount_ - 1 - back;
+        const Batch& batch = batches_[index];
+        if (batch.key == key) {
+            return index;
+        }
+        // Drawn after the batch it would join: it must not cover or be covered by anything
+        // in between.
+        if (!batch.all.overlaps(bounds)) {
+            continue;
+        }
+        tests += batch.quads.size();
+        if (tests > kMaxOverlapTests) {
+            break;
+        }
+        for (const Bounds& quad : batch.quads) {
+            if (quad.overlaps(bounds)) {
+                return batchCount_;
+            }
+        }
+    }
+    return batchCount_;
+}
+
 void GlRenderer::drawQuads(const Texture& texture, const Quad* quads, std::size_t count,
                            BlendMode blend) {
     if (count == 0) {
@@ -199,58 +229,99 @@ void GlRenderer::drawQuads(const Texture& texture, const Quad* quads, std::size_
     if (name == 0) {
         return;
     }
-    const bool premultiplied = texture.hasPremultipliedAlpha();
-    if (!pending_.empty() &&
-        (name != pendingTexture_ || blend != pendingBlend_ ||
-         premultiplied != pendingPremultiplied_ || texture.isAntiAliased() != pendingSmooth_)) {
-        flush();
-    }
-    pendingTexture_ = name;
-    pendingBlend_ = blend;
-    pendingPremultiplied_ = premultiplied;
-    pendingSmooth_ = texture.isAntiAliased();
+    BatchKey key;
+    key.texture = name;
+    key.blend = blend;
+    key.premultiplied = texture.hasPremultipliedAlpha();
+    key.smooth = texture.isAntiAliased();
     for (std::size_t q = 0; q < count; ++q) {
-        if (pending_.size() >= kMaxQuadsPerDraw * 4) {
-            flush();
+        const Quad& quad = quads[q];
+        Bounds bounds{quad.bl.position.x, quad.bl.position.y, quad.bl.position.x,
+                      quad.bl.position.y};
+        for (const QuadVertex* corner : {&quad.br, &quad.tl, &quad.tr}) {
+            bounds.minX = std::min(bounds.minX, corner->position.x);
+            bounds.minY = std::min(bounds.minY, corner->position.y);
+            bounds.maxX = std::max(bounds.maxX, corner->position.x);
+            bounds.maxY = std::max(bounds.maxY, corner->position.y);
         }
-        for (const QuadVertex* corner : {&quads[q].bl, &quads[q].br, &quads[q].tl, &quads[q].tr}) {
+        std::size_t index = batchFor(key, bounds);
+        if (index == batchCount_) {
+            if (batches_.size() == batchCount_) {
+                batches_.emplace_back();
+            }
+            Batch& fresh = batches_[batchCount_++];
+            fresh.key = key;
+            fresh.vertices.clear();
+            fresh.quads.clear();
+            fresh.all = bounds;
+        }
+        Batch& batch = batches_[index];
+        batch.all.minX = std::min(batch.all.minX, bounds.minX);
+        batch.all.minY = std::min(batch.all.minY, bounds.minY);
+        batch.all.maxX = std::max(batch.all.maxX, bounds.maxX);
+        batch.all.maxY = std::max(batch.all.maxY, bounds.maxY);
+        batch.quads.push_back(bounds);
+        for (const QuadVertex* corner : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
             Color4B c = corner->color;
-            if (premultiplied) {
+            if (key.premultiplied) {
                 c.r = multiplyChannel(c.r, c.a);
                 c.g = multiplyChannel(c.g, c.a);
                 c.b = multiplyChannel(c.b, c.a);
             }
-            pending_.push_back(
+            batch.vertices.push_back(
                 {corner->position.x, corner->position.y, c.r, c.g, c.b, c.a, corner->u, corner->v});
         }
     }
 }
 
 void GlRenderer::flush() {
-    if (pending_.empty()) {
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        drawBatch(i);
+    }
+    batchCount_ = 0;
+}
+
+void GlRenderer::drawBatch(std::size_t index) {
+    const Batch& batch = batches_[index];
+    if (batch.vertices.empty()) {
         return;
     }
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size() * sizeof(Vertex)),
-                 pending_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pendingTexture_);
-    const GLint filter = pendingSmooth_ ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, batch.key.texture);
+    const GLint filter = batch.key.smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    const GLenum source = pendingPremultiplied_ ? GL_ONE : GL_SRC_ALPHA;
+    const GLenum source = batch.key.premultiplied ? GL_ONE : GL_SRC_ALPHA;
     const GLenum destination =
-        pendingBlend_ == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+        batch.key.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
     glBlendFunc(source, destination);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending_.size() / 4 * 6), GL_UNSIGNED_SHORT,
-                   nullptr);
-    ++drawCalls_;
-    pending_.clear();
+    const std::size_t quads = batch.vertices.size() / 4;
+    for (std::size_t first = 0; first < quads; first += kMaxQuadsPerDraw) {
+        const std::size_t part = std::min(kMaxQuadsPerDraw, quads - first);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(part * 4 * sizeof(Vertex)),
+                     batch.vertices.data() + first * 4, GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
 }
 
 std::uint32_t GlRenderer::upload(const Texture& texture) {
     if (texture.getGpuName() != 0) {
+        int x = 0, y = 0, w = 0, h = 0;
+        auto& changing = const_cast<Texture&>(texture);
+        if (changing.takeDirtyRect(x, y, w, h)) {
+            // Only the changed rows go up; what is already batched of this texture shows parts
+            // that did not change.
+            glBindTexture(GL_TEXTURE_2D, texture.getGpuName());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.getPixelsWide());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                            texture.getImage().getPixels().data() +
+                                (static_cast<std::size_t>(y) * texture.getPixelsWide() + x) * 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
         return texture.getGpuName();
     }
     auto& mutableTexture = const_cast<Texture&>(texture);
@@ -275,17 +346,43 @@ std::uint32_t GlRenderer::upload(const Texture& texture) {
 
 void GlRenderer::releaseGpuTexture(Texture& texture) {
     const GLuint name = texture.getGpuName();
-    if (name == pendingTexture_) {
-        flush();
-        pendingTexture_ = 0;
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        if (batches_[i].key.texture == name) {
+            flush();
+            break;
+        }
     }
     glDeleteTextures(1, &name);
     texture.setGpuName(0, nullptr);
     uploaded_.erase(&texture);
 }
 
+GlRenderer::ScissorBox GlRenderer::scissorBox() const {
+    ScissorBox box;
+    if (clipRects_.empty()) {
+        return box;
+    }
+    const Rect& clip = clipRects_.back();
+    const float sx = float(viewportWidth_) / visibleSize_.width;
+    const float sy = float(viewportHeight_) / visibleSize_.height;
+    const int x0 = static_cast<int>(std::lround(clip.getMinX() * sx));
+    const int y0 = static_cast<int>(std::lround(clip.getMinY() * sy));
+    const int x1 = static_cast<int>(std::lround(clip.getMaxX() * sx));
+    const int y1 = static_cast<int>(std::lround(clip.getMaxY() * sy));
+    // A clip around the whole frame (a full-screen scroll view) cuts nothing.
+    if (x0 <= 0 && y0 <= 0 && x1 >= viewportWidth_ && y1 >= viewportHeight_) {
+        return box;
+    }
+    box.on = true;
+    box.x = x0;
+    box.y = y0;
+    box.width = std::max(0, x1 - x0);
+    box.height = std::max(0, y1 - y0);
+    return box;
+}
+
 void GlRenderer::pushClipRect(const Rect& worldRect) {
-    flush();
+    const ScissorBox before = scissorBox();
     Rect clip = worldRect;
     if (!clipRects_.empty()) {
         const Rect& outer = clipRects_.back();
@@ -296,7 +393,11 @@ void GlRenderer::pushClipRect(const Rect& worldRect) {
         clip = Rect(minX, minY, std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
     }
     clipRects_.push_back(clip);
-    applyScissor();
+    // Batches run on through clips that change nothing on screen.
+    if (!(scissorBox() == before)) {
+        flush();
+        applyScissor();
+    }
 }
 
 void GlRenderer::popClipRect() {
@@ -304,25 +405,22 @@ void GlRenderer::popClipRect() {
         logWarning("GlRenderer: popClipRect without a clip");
         return;
     }
-    flush();
+    const ScissorBox before = scissorBox();
     clipRects_.pop_back();
-    applyScissor();
+    if (!(scissorBox() == before)) {
+        flush();
+        applyScissor();
+    }
 }
 
 void GlRenderer::applyScissor() {
-    if (clipRects_.empty()) {
+    const ScissorBox box = scissorBox();
+    if (!box.on) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Rect& clip = clipRects_.back();
-    const float sx = float(viewportWidth_) / visibleSize_.width;
-    const float sy = float(viewportHeight_) / visibleSize_.height;
-    const int x0 = static_cast<int>(std::lround(clip.getMinX() * sx));
-    const int y0 = static_cast<int>(std::lround(clip.getMinY() * sy));
-    const int x1 = static_cast<int>(std::lround(clip.getMaxX() * sx));
-    const int y1 = static_cast<int>(std::lround(clip.getMaxY() * sy));
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glScissor(box.x, box.y, box.width, box.height);
 }
 
 void GlRenderer::beginStencilMask(float alphaThreshold) {

@@ -2,7 +2,8 @@
 
 // GlRenderer: the one place that talks to OpenGL ES 3.0.
 //   - frames: viewport in pixels, design-space projection, clear colour
-//   - batching: quads collect until the texture, blend mode or clip state changes
+//   - batching: between clip and stencil changes, each quad joins the latest batch of its
+//     texture and blend state unless something drawn since overlaps it; one draw call a batch
 //   - clipping: scissor rectangles, nested stencil masks (inverted, alpha threshold)
 //   - textures: uploaded on first use, freed with the texture or the renderer
 //   - reading the frame back (screenshots) and per-frame draw-call counts
@@ -54,8 +55,21 @@ public:
 private:
     GlRenderer() = default;
     bool initGl();
+    // Draws every collected batch in order.
     void flush();
+    void drawBatch(std::size_t index);
     std::uint32_t upload(const Texture& texture);
+    // The scissor the innermost clip asks for, in pixels; off without a clip and for a clip
+    // around the whole frame.
+    struct ScissorBox {
+        bool on = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const ScissorBox& other) const {
+            return on == other.on && (!on || (x == other.x && y == other.y &&
+                                              width == other.width && height == other.height));
+        }
+    };
+    ScissorBox scissorBox() const;
     void applyScissor();
     void applyStencilContent();
 
@@ -77,11 +91,37 @@ private:
         std::uint8_t r, g, b, a;
         float u, v;
     };
-    std::vector<Vertex> pending_;
-    std::uint32_t pendingTexture_ = 0;
-    BlendMode pendingBlend_ = BlendMode::Alpha;
-    bool pendingPremultiplied_ = true;
-    bool pendingSmooth_ = true;
+    struct BatchKey {
+        std::uint32_t texture = 0;
+        BlendMode blend = BlendMode::Alpha;
+        bool premultiplied = true;
+        bool smooth = true;
+        bool operator==(const BatchKey& other) const {
+            return texture == other.texture && blend == other.blend &&
+                   premultiplied == other.premultiplied && smooth == other.smooth;
+        }
+    };
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+        bool overlaps(const Bounds& other) const {
+            return minX < other.maxX && other.minX < maxX && minY < other.maxY && other.minY < maxY;
+        }
+    };
+    // Quads of one texture and blend state, in drawing order, with the world bounds of each
+    // and of them all.
+    struct Batch {
+        BatchKey key;
+        std::vector<Vertex> vertices;
+        std::vector<Bounds> quads;
+        Bounds all{0, 0, 0, 0};
+    };
+    // The batch a quad of `key` within `bounds` may join, or batches_.size() for a new one.
+    std::size_t batchFor(const BatchKey& key, const Bounds& bounds) const;
+
+    // The batches collected since the last clip or stencil change; the first `batchCount_`
+    // are in use (the rest keep their storage for the next frames).
+    std::vector<Batch> batches_;
+    std::size_t batchCount_ = 0;
 
     std::vector<Rect> clipRects_;
     std::vector<StencilLevel> stencils_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/PngDecode.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/FileUtils.h"
 
@@ -75,6 +76,10 @@ bool Image::initWithData(std::string_view bytes) {
     *this = Image();
     if (bytes.empty()) {
         return false;
+    }
+    if (decodeRgbaPng(bytes, width_, height_, pixels_)) {
+        premultiplied_ = true;
+        return true;
     }
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = in ? IMG_Load_RW(in, 1) : nullptr;

@@ -53,7 +53,35 @@ constexpr FamilySubstitute kSubstitutes[] = {
     {"HelveticaNeue", "Lato"},
 };
 
-PangoFontDescription* describeFont(const std::string& fontName, float pixelSize) {
+// A text with Chinese or Japanese characters is set in this face throughout: its Latin digits
+// and letters are drawn to match its ideographs, where a Latin face picked for them alone
+// ("第1关") looks thin and small beside them.
+constexpr const char* kCjkFamily = "Noto Sans CJK SC";
+
+// Whether the UTF-8 text holds a character of the CJK blocks (punctuation, kana, ideographs,
+// full-width forms).
+bool hasCjk(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length == 3 && i + 2 < text.size()) {
+            const unsigned code = (lead & 0x0Fu) << 12 |
+                                  (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
+                return true;
+            }
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    return false;
+}
+
+PangoFontDescription* describeFont(const std::string& fontName, float pixelSize, bool cjkFirst) {
     std::string family = fontName;
     PangoWeight weight = PANGO_WEIGHT_NORMAL;
     PangoStyle style = PANGO_STYLE_NORMAL;
@@ -67,9 +95,9 @@ PangoFontDescription* describeFont(const std::string& fontName, float pixelSize)
             }
         }
     }
-    std::string families;
+    std::string families = cjkFirst ? std::string(kCjkFamily) + "," : std::string();
     if (!family.empty()) {
-        families = family;
+        families += family;
         if (const std::string spaced = spacedFamily(family); spaced != family) {
             families += "," + spaced;
         }
@@ -98,32 +126,51 @@ void freeObject(void* object) {
     g_object_unref(object);
 }
 
-}  // namespace
+using LayoutPtr = std::unique_ptr<PangoLayout, Deleter<void, freeObject>>;
 
-Image rasterizeText(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return {};
+// A text laid out: the picture's size and where the layout goes in it.
+struct LaidOut {
+    LayoutPtr layout;
+    int width = 0, height = 0;
+    double x = 0, y = 0;
+};
+
+LaidOut layOut(const std::string& text, const TextStyle& style) {
+    // One context for every text of a thread: it keeps the fonts it has resolved, so a text
+    // costs its layout and its pixels only.
+    thread_local struct Measuring {
+        std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>> probe{
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)};
+        std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>> context{
+            cairo_create(probe.get())};
+        std::unique_ptr<PangoContext, Deleter<void, freeObject>> pango{
+            pango_cairo_create_context(context.get())};
+        std::string fontName;
+        float fontSize = 0;
+        bool cjk = false;
+        std::unique_ptr<PangoFontDescription,
+                        Deleter<PangoFontDescription, pango_font_description_free>>
+            font;
+        Measuring() {
+            // Whole-pixel glyph positions keep the output the same from run to run and machine
+            // to machine as far as the fonts allow.
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            pango_cairo_context_set_font_options(pango.get(), options);
+            cairo_font_options_destroy(options);
+        }
+    } measuring;
+    const bool cjk = hasCjk(text);
+    if (!measuring.font || measuring.fontName != style.fontName ||
+        measuring.fontSize != style.fontSize || measuring.cjk != cjk) {
+        measuring.font.reset(describeFont(style.fontName, style.fontSize, cjk));
+        measuring.fontName = style.fontName;
+        measuring.fontSize = style.fontSize;
+        measuring.cjk = cjk;
     }
-    // A one-pixel surface is enough to measure with.
-    std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>> probe(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>> probeContext(
-        cairo_create(probe.get()));
-    std::unique_ptr<PangoLayout, Deleter<void, freeObject>> layout(
-        pango_cairo_create_layout(probeContext.get()));
-
-    // Whole-pixel glyph positions keep the output the same from run to run and machine to
-    // machine as far as the fonts allow.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout.get());
-
-    PangoFontDescription* font = describeFont(style.fontName, style.fontSize);
-    pango_layout_set_font_description(layout.get(), font);
-    pango_font_description_free(font);
+    LayoutPtr layout(pango_layout_new(measuring.pango.get()));
+    pango_layout_set_font_description(layout.get(), measuring.font.get());
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     if (style.width > 0) {
         pango_layout_set_width(layout.get(), static_cast<int>(style.width * PANGO_SCALE));
@@ -152,14 +199,33 @@ Image rasterizeText(const std::string& text, const TextStyle& style) {
     } else if (style.verticalAlignment == VerticalTextAlignment::Bottom) {
         y += height - textHeight;
     }
+    return LaidOut{std::move(layout), width, height, x, y};
+}
 
+}  // namespace
+
+Size measureText(const std::string& text, const TextStyle& style) {
+    if (text.empty()) {
+        return {};
+    }
+    const LaidOut laid = layOut(text, style);
+    return Size(float(laid.width), float(laid.height));
+}
+
+Image rasterizeText(const std::string& text, const TextStyle& style) {
+    if (text.empty()) {
+        return {};
+    }
+    const LaidOut laid = layOut(text, style);
+    PangoLayout* layout = laid.layout.get();
+    const int width = laid.width, height = laid.height;
     std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>> context(cairo_create(surface.get()));
     cairo_set_source_rgba(context.get(), 1, 1, 1, 1);
-    cairo_move_to(context.get(), x, y);
-    pango_cairo_update_layout(context.get(), layout.get());
-    pango_cairo_show_layout(context.get(), layout.get());
+    cairo_move_to(context.get(), laid.x, laid.y);
+    pango_cairo_update_layout(context.get(), layout);
+    pango_cairo_show_layout(context.get(), layout);
     cairo_surface_flush(surface.get());
 
     // Cairo's ARGB32 is premultiplied, one native-endian word a pixel.

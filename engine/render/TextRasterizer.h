@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Geometry.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -27,5 +28,9 @@ struct TextStyle {
 // to be tinted when drawn. Works without a GPU. The picture is the box: `width` x `height`
 // when given, else the laid-out text's size rounded up; empty text gives an empty image.
 Image rasterizeText(const std::string& text, const TextStyle& style);
+
+// The size in pixels of the picture rasterizeText makes, without making it: 0 x 0 for empty
+// text.
+Size measureText(const std::string& text, const TextStyle& style);
 
 }  // namespace engine

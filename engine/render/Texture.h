@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -29,6 +30,15 @@ public:
     // its pixels up once they are on the GPU and reads the file again if they are needed again
     // (a new renderer); others keep their pixels.
     static Texture* create(Image image, std::string sourcePath = {});
+    // A texture of a picture file whose size is already known: the file is decoded only when
+    // the renderer first needs the pixels, and given up again after the upload. Until then
+    // getImage() is empty; headless runs never decode it at all.
+    static Texture* createFromFile(int width, int height, bool premultiplied,
+                                   std::string sourcePath);
+    // The same with the first decoding already under way elsewhere: the renderer waits for it
+    // instead of reading the file.
+    static Texture* createFromFile(int width, int height, bool premultiplied,
+                                   std::string sourcePath, std::future<Image> decoding);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -44,6 +54,15 @@ public:
     void setAntiAliased(bool smooth) { antiAliased_ = smooth; }
     bool isAntiAliased() const { return antiAliased_; }
 
+    // For pictures that change in parts after the upload (a page of texts): copies `image` into
+    // the pixels with its top-left corner at (x, y), after clearing the rectangle `clear` to
+    // transparent; the renderer brings the changed rows to the GPU before the next draw. Only
+    // for textures that keep their pixels (made without a source file).
+    void writePixels(const Rect& clear, int x, int y, const Image& image);
+    // For the renderer: the rectangle (pixels, top-left origin) changed since the GPU copy was
+    // made; false when nothing changed. takeDirtyRect also forgets it.
+    bool takeDirtyRect(int& x, int& y, int& width, int& height);
+
     // For the renderer: the GPU name of the uploaded copy, 0 before upload.
     std::uint32_t getGpuName() const { return gpuName_; }
     void setGpuName(std::uint32_t name, TextureGpuOwner* owner) {
@@ -57,8 +76,10 @@ public:
 
 private:
     Texture(Image image, std::string source);
+    Texture(int width, int height, bool premultiplied, std::string source);
 
     Image image_;
+    std::future<Image> decoding_;
     std::string source_;
     int width_ = 0;
     int height_ = 0;
@@ -66,6 +87,8 @@ private:
     bool antiAliased_ = true;
     std::uint32_t gpuName_ = 0;
     TextureGpuOwner* gpuOwner_ = nullptr;
+    // The changed rectangle, empty when dirtyRight_ <= dirtyLeft_.
+    int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 
 }  // namespace engine

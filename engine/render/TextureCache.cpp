@@ -1,9 +1,22 @@
 #include "engine/render/TextureCache.h"
 
+#include <cstdint>
+#include <future>
+
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/render/PngDecode.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
+
+namespace {
+
+// Sheets of at least this many pixels are decoded ahead (the full-HD sheets the first frames
+// draw: the map background and the controls).
+constexpr std::int64_t kDecodeAheadPixels = 2 * 1024 * 1024;
+
+}  // namespace
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
@@ -19,11 +32,35 @@ Texture* TextureCache::addImage(const std::string& filename) {
     if (auto found = textures_.find(path); found != textures_.end()) {
         return found->second.get();
     }
-    Image image;
-    if (!image.initWithFile(path)) {
-        return nullptr;
+    // A sheet is decoded when it is first drawn and given up once on the GPU, so the large
+    // sheets never sit in memory all at once, and headless runs never decode them.
+    std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
+    int width = 0, height = 0;
+    Texture* texture = nullptr;
+    if (probeRgbaPng(bytes, width, height)) {
+        if (std::int64_t(width) * height >= kDecodeAheadPixels &&
+            Director::getInstance().hasRenderer()) {
+            // The largest sheets start decoding at once on a thread of their own, while the
+            // launch goes on; the first draw takes the result. Only the largest: pictures
+            // decoded ahead wait in memory until they are drawn.
+            texture =
+                Texture::createFromFile(width, height, true, path,
+                                        std::async(std::launch::async, [bytes = std::move(bytes)] {
+                                            Image image;
+                                            image.initWithData(bytes);
+                                            return image;
+                                        }));
+        } else {
+            texture = Texture::createFromFile(width, height, true, path);
+        }
+    } else {
+        Image image;
+        if (!image.initWithData(bytes)) {
+            logWarning("TextureCache: cannot decode \"" + filename + "\"");
+            return nullptr;
+        }
+        texture = Texture::create(std::move(image), path);
     }
-    Texture* texture = Texture::create(std::move(image), path);
     textures_[path] = texture;
     return texture;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,8 @@ public:
 
     // The bytes of one member of a ZIP archive (the archive is found through
     // fullPathForFilename); empty when the archive or member is missing, damaged or fails its
-    // checksum.
+    // checksum. The last archive read stays open: a file that has changed since (another inode,
+    // size or modification time) is opened afresh.
     std::string getFileDataFromZip(const std::string& zipPath, const std::string& memberName) const;
 
     // The top-level dictionary of a plist file (see Plist.h); empty when missing or malformed.
@@ -62,6 +64,9 @@ private:
     std::string writablePath_;
     bool writablePathReady_ = false;
     std::vector<std::string> searchPaths_;
+    // The archive getFileDataFromZip read last (FileUtilsZip.cpp).
+    struct OpenArchive;
+    mutable std::shared_ptr<OpenArchive> openArchive_;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/FileUtils.h"
@@ -11,6 +14,59 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "store.plist";
+constexpr const char* kCopyName = "store.copy.plist";
+// Both copies end in this XML comment over the bytes before it; plist readers skip it.
+constexpr std::string_view kSealStart = "<!-- check ";
+constexpr std::string_view kSealEnd = " -->\n";
+
+// FNV-1a, 64 bits: damage shows, which is all the seal is for.
+std::string checksum(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) {
+        text[static_cast<std::size_t>(i)] = kHex[hash & 0xf];
+    }
+    return text;
+}
+
+std::string sealed(std::string document) {
+    const std::string sum = checksum(document);
+    document.append(kSealStart).append(sum).append(kSealEnd);
+    return document;
+}
+
+// One copy as read back: sealed and intact, written before seals existed, or unusable (missing,
+// empty, cut short, a seal that does not match, no dictionary).
+struct Copy {
+    enum class State { Sealed, Unsealed, Unusable } state = State::Unusable;
+    VariantMap values;
+};
+
+Copy readCopy(const std::string& path) {
+    const std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
+    const std::size_t seal = bytes.rfind(kSealStart);
+    std::string_view document = bytes;
+    Copy::State state = Copy::State::Unsealed;
+    if (seal != std::string::npos) {
+        document = std::string_view(bytes).substr(0, seal);
+        const std::string_view tail = std::string_view(bytes).substr(seal + kSealStart.size());
+        const std::string sum = checksum(document);
+        if (tail.substr(0, sum.size()) != sum || tail.substr(sum.size()) != kSealEnd) {
+            return {};
+        }
+        state = Copy::State::Sealed;
+    }
+    std::optional<VariantMap> values =
+        document.empty() ? std::nullopt : Plist::parseDictionary(document);
+    if (!values) {
+        return {};
+    }
+    return {state, std::move(*values)};
+}
 
 std::unique_ptr<KeyValueStore>& instance() {
     static std::unique_ptr<KeyValueStore> store;
@@ -42,14 +98,36 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::sync() {
-    std::string path = FileUtils::getInstance()->getWritablePath() + kFileName;
+    const std::string& directory = FileUtils::getInstance()->getWritablePath();
+    std::string path = directory + kFileName;
     if (path == path_) {
         return;
     }
     flush();
     path_ = std::move(path);
-    values_ = FileUtils::getInstance()->getValueMapFromFile(path_);
-    dirty_ = false;
+    copyPath_ = directory + kCopyName;
+    load();
+}
+
+// The file and its copy are written with the same bytes, the file first, so an intact sealed
+// file is the newest state; the copy stands in when the file is damaged or gone. Whenever the
+// two differ, the next flush writes both again.
+void KeyValueStore::load() {
+    Copy file = readCopy(path_);
+    Copy copy = readCopy(copyPath_);
+    using State = Copy::State;
+    const bool same =
+        file.state == State::Sealed && copy.state == State::Sealed && file.values == copy.values;
+    if (file.state == State::Sealed) {
+        values_ = std::move(file.values);
+    } else if (copy.state == State::Sealed) {
+        values_ = std::move(copy.values);
+    } else if (file.state == State::Unsealed) {
+        values_ = std::move(file.values);
+    } else {
+        values_ = std::move(copy.values);  // empty when unusable
+    }
+    dirty_ = !same && (file.state != State::Unusable || copy.state != State::Unusable);
 }
 
 const Variant* KeyValueStore::find(const std::string& key) {
@@ -96,7 +174,8 @@ bool KeyValueStore::flush() {
     if (!dirty_ || path_.empty()) {
         return true;
     }
-    if (!writeFileAtomically(path_, Plist::writeDictionary(values_))) {
+    const std::string bytes = sealed(Plist::writeDictionary(values_));
+    if (!writeFileAtomically(path_, bytes) || !writeFileAtomically(copyPath_, bytes)) {
         return false;
     }
     dirty_ = false;

@@ -8,9 +8,13 @@ namespace engine {
 
 // Small persistent settings: bools and strings by key, kept as the dictionary plist
 // "store.plist" in the writable directory. The file is read on first use; set and delete change
-// memory only and flush writes the file (atomically). A missing, truncated or malformed file
-// reads as an empty store. When the writable directory changes, pending changes are flushed to
-// the old file and the store reads the one in the new directory. Main thread only.
+// memory only and flush writes the file (atomically). Everything the store holds (the info
+// tokens among it) would be lost with one damaged file, so flush writes the same bytes to a
+// second copy, "store.copy.plist", after the file, and both end in a checksum (an XML comment
+// that plist readers skip). A file that is missing, truncated, malformed or fails its checksum
+// is read from the copy; with neither usable the store is empty. When the writable directory
+// changes, pending changes are flushed to the old file and the store reads the one in the new
+// directory. Main thread only.
 class KeyValueStore {
 public:
     static KeyValueStore* getInstance();
@@ -38,10 +42,12 @@ private:
     KeyValueStore() = default;
     // Loads the file of the current writable directory unless it is the one already held.
     void sync();
+    void load();
     const Variant* find(const std::string& key);
     void set(const std::string& key, Variant value);
 
     std::string path_;
+    std::string copyPath_;
     VariantMap values_;
     bool dirty_ = false;
 };

@@ -7,10 +7,11 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Image.h"
 #include "engine/storage/FileUtils.h"
-#include "game/app/AudioEngine.h"
 #include "game/app/LoadingScene.h"
 #include "game/app/SceneFlow.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
+#include "game/common/LocalLanguage.h"
 #include "game/map/MenuScene.h"
 #include "game/online/Player.h"
 #include "game/progress/InfoUtils.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kViewTitle = "Vantorelle";
 constexpr float kFrameInterval = 1.0f / 60.0f;
 constexpr float kFullHdScale = 2.0f;
+constexpr const char* kUnreadableText = "ProgressUnreadable";
+constexpr float kUnreadableSeconds = 4;
 
 constexpr const char* kMusic = "bgm";
 constexpr std::array kEffects{"black",    "blank", "check",   "click",  "coin_in",
@@ -61,6 +64,14 @@ void GameApp::initGLContextAttributes(engine::GLContextAttributes& attributes) {
 bool GameApp::applicationDidFinishLaunching() {
     // Every info token includes the device identifier: wire it before anything reads an info.
     InfoUtils::setDeviceIdSource([] { return CommonUtils::getDeviceUID(); });
+    // Infos are first read while a loading screen builds the next scene: the toast waits for
+    // the frame that shows that scene.
+    InfoUtils::setUnreadableHandler([] {
+        engine::Director::getInstance().performOnMainThread([] {
+            CommonUtils::showMsg(LocalLanguage::getInstance()->localizedString(kUnreadableText),
+                                 kUnreadableSeconds);
+        });
+    });
 
     engine::Director& director = engine::Director::getInstance();
     // A desktop or phone host runs us in its window; tests drive the director headless.
@@ -127,6 +138,11 @@ void GameApp::applicationDidEnterBackground() {
     AudioEngine::pauseAllEffects();
     director.getEventDispatcher().dispatchCustomEvent(kEnterBackgroundEvent);
     Player::serverDisconnect();
+}
+
+// The process ends without coming back: what going to the background keeps is kept now.
+void GameApp::applicationWillTerminate() {
+    applicationDidEnterBackground();
 }
 
 void GameApp::applicationWillEnterForeground() {

@@ -48,4 +48,8 @@ void AdUtils::nativeRemove() {
     host::call(host::kNativeRemove);
 }
 
+bool AdUtils::nativeAdShown() {
+    return host::callForText(host::kNativeAdShown) == "1";
+}
+
 }  // namespace vantorelle

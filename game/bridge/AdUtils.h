@@ -27,6 +27,9 @@ public:
     // The level-complete popup's native ad: asked for when it opens, removed when it leaves.
     static void nativeLoad();
     static void nativeRemove();
+    // Whether the host shows that ad at all (a phone host with an ad network does; the desktop
+    // host does not), so the popup makes room for it only then.
+    static bool nativeAdShown();
 };
 
 }  // namespace vantorelle

@@ -33,6 +33,9 @@ inline constexpr Method kInterstitialLoad{kUtilityClass, "interstitialLoad", kVo
 inline constexpr Method kInterstitialShow{kUtilityClass, "interstitialShow", kVoidSignature};
 inline constexpr Method kNativeLoad{kUtilityClass, "nativeLoad", kVoidSignature};
 inline constexpr Method kNativeRemove{kUtilityClass, "nativeRemove", kVoidSignature};
+// "1" when the host will show a native ad below the level-complete popup; any other answer, or
+// no such method, means it shows none.
+inline constexpr Method kNativeAdShown{kUtilityClass, "nativeAdShown", kStringResultSignature};
 inline constexpr Method kVideoLoad{kUtilityClass, "videoLoad", kVoidSignature};
 inline constexpr Method kVideoIsReady{kUtilityClass, "videoIsReady", kStringResultSignature};
 inline constexpr Method kVideoShow{kUtilityClass, "videoShow", kVoidSignature};
@@ -48,9 +51,9 @@ inline constexpr Method kAppShare{kUtilityClass, "appShare", kStringArgumentSign
 inline constexpr Method kExitByUser{kActivityClass, "ExitByUser", kVoidSignature};
 
 inline constexpr std::array kAllMethods{
-    kBannerLoad, kBannerRemove, kBannerHide,   kBannerShow,   kInterstitialLoad, kInterstitialShow,
-    kNativeLoad, kNativeRemove, kVideoLoad,    kVideoIsReady, kVideoShow,        kSkipMarket,
-    kGetVersion, kGetMobileId,  kSetClipboard, kAppShare,     kExitByUser,
+    kBannerLoad, kBannerRemove, kBannerHide,    kBannerShow,   kInterstitialLoad, kInterstitialShow,
+    kNativeLoad, kNativeRemove, kNativeAdShown, kVideoLoad,    kVideoIsReady,     kVideoShow,
+    kSkipMarket, kGetVersion,   kGetMobileId,   kSetClipboard, kAppShare,         kExitByUser,
 };
 
 }  // namespace vantorelle::host

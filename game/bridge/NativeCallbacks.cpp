@@ -1,5 +1,7 @@
 #include "game/bridge/NativeCallbacks.h"
 
+#include <jni.h>
+
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -53,9 +55,6 @@ void nativeVideoReward() {
 
 }  // namespace vantorelle
 
-#if __has_include(<jni.h>)
-#include <jni.h>
-
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vantorelle_game_AppActivity_bannerReady(JNIEnv*, jobject) {
@@ -71,4 +70,3 @@ JNIEXPORT void JNICALL Java_com_vantorelle_game_AppActivity_videoReward(JNIEnv*,
 }
 
 }  // extern "C"
-#endif

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the host app calls to report ad events, on any of its threads. The desktop host calls
-// these functions directly; a phone host reaches them through the JNI exports of its activity
-// class (NativeCallbacks.cpp, built where <jni.h> exists). Each only queues work for the main
+// these functions directly; a Java host reaches them through the JNI exports of its activity
+// class (NativeCallbacks.cpp). Each only queues work for the main
 // thread, where it runs at the start of the next frame in the order it arrived. Without a
 // director there is no game to tell, and the call is dropped.
 

@@ -53,6 +53,12 @@ public:
     static void setSoundAvailable(bool available);
     static bool getMusicAvailable();
     static void setMusicAvailable(bool available);
+    // The clue aids, stored beside them (false when absent): finished clues drawn dimmed, and
+    // the over-count and error marks shown by a shape as well as by colour.
+    static bool getFinishedCluesDimmed();
+    static void setFinishedCluesDimmed(bool dimmed);
+    static bool getMarksByShape();
+    static void setMarksByShape(bool shapes);
     // A count in short form: 999999, 1m, 2b, 999t, and "..." beyond 999999999999999.
     static std::string formatNumber(unsigned long long n);
     // "hh:mm:ss" of whole seconds (hours take as many digits as they need); with `noHours` the

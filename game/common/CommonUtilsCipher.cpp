@@ -3,6 +3,7 @@
 #include "engine/storage/FileUtils.h"
 #include "game/common/Cipher.h"
 #include "game/common/CommonUtils.h"
+#include "game/common/LevelArchive.h"
 #include "vantorelle/BuildSettings.h"
 
 namespace vantorelle {
@@ -10,7 +11,6 @@ namespace vantorelle {
 namespace {
 
 constexpr std::string_view kKey = settings::kCipherKey;
-constexpr const char* kArchiveName = "data.bin";
 
 std::string_view orEmpty(const char* text) {
     return text ? std::string_view(text) : "";
@@ -47,19 +47,8 @@ std::string CommonUtils::base64Decrypt(const char* text) {
 }
 
 std::string CommonUtils::getLevelInfo(int level) {
-    auto* files = engine::FileUtils::getInstance();
-    const std::string copyPath = files->getWritablePath() + kArchiveName;
-    // Members are read from a file path, so the archive lives beside the saves. An existing copy
-    // is kept as it is.
-    if (!files->isFileExist(copyPath)) {
-        const std::string resource = files->fullPathForFilename(kArchiveName);
-        if (!resource.empty()) {
-            files->writeDataToFile(files->getDataFromFile(resource), copyPath);
-        }
-    }
-    const std::string member =
-        files->getFileDataFromZip(copyPath, "data/" + std::to_string(level) + ".bin");
-    return cipher::decryptBytes(kKey, member);
+    return cipher::decryptBytes(kKey,
+                                level_archive::member("data/" + std::to_string(level) + ".bin"));
 }
 
 std::string CommonUtils::getBinFileContents(const char* path) {

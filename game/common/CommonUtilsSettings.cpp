@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "engine/storage/KeyValueStore.h"
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 
 namespace vantorelle {
@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* kSoundKey = "Sound";
 constexpr const char* kMusicKey = "Music";
+constexpr const char* kFinishedCluesKey = "FinishedClues";
+constexpr const char* kMarkShapesKey = "MarkShapes";
 
 void writeSwitch(const char* key, bool value) {
     auto* store = engine::KeyValueStore::getInstance();
@@ -36,6 +38,22 @@ bool CommonUtils::getSoundAvailable() {
 
 void CommonUtils::setSoundAvailable(bool available) {
     writeSwitch(kSoundKey, available);
+}
+
+bool CommonUtils::getFinishedCluesDimmed() {
+    return engine::KeyValueStore::getInstance()->getBoolForKey(kFinishedCluesKey, false);
+}
+
+void CommonUtils::setFinishedCluesDimmed(bool dimmed) {
+    writeSwitch(kFinishedCluesKey, dimmed);
+}
+
+bool CommonUtils::getMarksByShape() {
+    return engine::KeyValueStore::getInstance()->getBoolForKey(kMarkShapesKey, false);
+}
+
+void CommonUtils::setMarksByShape(bool shapes) {
+    writeSwitch(kMarkShapesKey, shapes);
 }
 
 bool CommonUtils::getMusicAvailable() {

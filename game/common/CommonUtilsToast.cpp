@@ -90,6 +90,8 @@ void CommonUtils::showMsg(const std::string& text, float seconds) {
     if (label->getContentSize().width > maxWidth) {
         label->setDimensions(maxWidth, label->getDimensions().height);
     }
+    // Wrapped lines read as one message when each is centred under the one before.
+    label->setAlignment(engine::TextAlignment::Center);
     const engine::Size textSize = label->getContentSize();
     sprite->setContentSize(engine::Size(std::max(textSize.width + kPadding, kMinSide),
                                         std::max(textSize.height + kPadding, kMinSide)));

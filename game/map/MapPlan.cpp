@@ -1,6 +1,9 @@
 #include "game/map/MapPlan.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "engine/tmx/TmxMap.h"
@@ -13,6 +16,9 @@ constexpr const char* kLevelGroup = "Level";
 constexpr const char* kPointGroup = "Point";
 constexpr const char* kElementsGroup = "Elements";
 constexpr const char* kPathFrame = "map-level-path.png";
+// A page larger than this, or an object further out, is no map page: floats that far out stop
+// adding up (the map would never end) and the map would need more sprites than memory holds.
+constexpr float kMaxPageExtent = 100000;
 
 float readFloat(const engine::VariantMap& object, const char* key) {
     auto found = object.find(key);
@@ -50,7 +56,9 @@ void planMarkers(const engine::TmxObjectGroup& levels, const PageGeometry& geome
     float top = 0;
     bool heightSet = false;
     bool done = false;
-    for (int page = 0; !done; ++page) {
+    // Every page but the last places a level, so this many pages hold them all.
+    const int maxPages = std::max(input.levelCount, 0) + 2;
+    for (int page = 0; !done && page < maxPages; ++page) {
         const float offset = static_cast<float>(page) * geometry.step;
         const float topBefore = top;
         for (const engine::VariantMap& object : levels.objects) {
@@ -108,7 +116,9 @@ void planFill(const engine::TmxObjectGroup& group, const PageGeometry& geometry,
               std::vector<PlacedSprite>& out) {
     const std::vector<const engine::VariantMap*> sorted = sortedByY(group);
     float reach = 0;
-    for (int page = 0; reach < height; ++page) {
+    // The map's height is bounded, so a page step that still raises the sprites ends in time.
+    const double maxPages = std::ceil(double(height) / double(geometry.step)) + 2;
+    for (int page = 0; reach < height && page < maxPages; ++page) {
         const float offset = static_cast<float>(page) * geometry.step;
         const float reachBefore = reach;
         for (const engine::VariantMap* object : sorted) {
@@ -138,7 +148,8 @@ void planBackground(const MapInput& input, MapPlan& plan) {
         deepest = std::max(deepest, position.y - input.viewHeight / 2);
     }
     const float needed = deepest * kBackgroundRatio + input.viewHeight;
-    float sum = 0;
+    // Summed in double: a float sum far out stops growing by a piece's height.
+    double sum = 0;
     for (int k = 0; sum < needed; ++k) {
         std::string frame = "mbg" + std::to_string(k % 2 + 1) + ".png";
         const engine::Size size = input.frameSize(frame);
@@ -146,9 +157,34 @@ void planBackground(const MapInput& input, MapPlan& plan) {
             break;
         }
         const float scale = input.sceneWidth / size.width;
-        plan.background.push_back({std::move(frame), scale, sum});
-        sum += size.height * scale;
+        plan.background.push_back({std::move(frame), scale, static_cast<float>(sum)});
+        sum += double(size.height) * double(scale);
     }
+}
+
+bool within(float value, float low, float high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+// Why the page cannot be laid out, or "" when it can.
+std::string pageFault(const engine::Size& page, float scale,
+                      std::initializer_list<const engine::TmxObjectGroup*> groups) {
+    if (!within(page.width, 0, kMaxPageExtent) || !within(page.height, 0, kMaxPageExtent)) {
+        return "a page of " + std::to_string(page.width) + " x " + std::to_string(page.height) +
+               " points";
+    }
+    for (const engine::TmxObjectGroup* group : groups) {
+        for (const engine::VariantMap& object : group->objects) {
+            const float x = readFloat(object, "x") * scale;
+            const float y = readFloat(object, "y") * scale;
+            if (!within(x, -kMaxPageExtent, kMaxPageExtent) ||
+                !within(y, -kMaxPageExtent, kMaxPageExtent)) {
+                return "an object of \"" + group->name + "\" at (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ")";
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -177,6 +213,13 @@ MapPlan planMap(const engine::TmxMap& page, const MapInput& input) {
     }
     const engine::Size& tiles = page.getMapSize();
     const engine::Size& tile = page.getTileSize();
+    const std::string fault =
+        pageFault(engine::Size(tile.width * tiles.width, tile.height * tiles.height),
+                  input.contentScale, {levels, points, elements});
+    if (!fault.empty()) {
+        std::fprintf(stderr, "map: the map page is refused: %s\n", fault.c_str());
+        return plan;
+    }
     PageGeometry geometry;
     geometry.step = tile.height * tiles.height - kPageOverlap;
     geometry.left = (input.sceneWidth - tile.width * tiles.width) / 2;

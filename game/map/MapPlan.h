@@ -13,6 +13,8 @@
 //
 // Building always ends: a pass over a page that raises nothing (an empty group, a page with no
 // height) stops that loop, and the map still ends 320 points above the highest level marker.
+// A page or an object coordinate beyond 100000 points, or a number that is not finite, is
+// refused with a line on stderr and gives an empty plan.
 
 #include <functional>
 #include <string>
@@ -80,8 +82,8 @@ inline constexpr float kMapTopMargin = 320;
 // Consecutive pages overlap by this much.
 inline constexpr float kPageOverlap = 200;
 
-// A page without one of the groups "Level", "Point" or "Elements" gives an empty plan
-// (height 0).
+// A page without one of the groups "Level", "Point" or "Elements", or refused, gives an empty
+// plan (height 0).
 MapPlan planMap(const engine::TmxMap& page, const MapInput& input);
 
 }  // namespace vantorelle

@@ -12,15 +12,15 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/ScrollView.h"
-#include "game/app/AudioEngine.h"
 #include "game/bridge/AdUtils.h"
 #include "game/bridge/HostCalls.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
 #include "game/map/FastPassLayer.h"
 #include "game/map/LevelLocateLayer.h"
 #include "game/map/MapHooks.h"
-#include "game/common/LocalizedText.h"
 #include "game/progress/LevelInfo.h"
 
 namespace vantorelle {

@@ -16,9 +16,10 @@
 #include "engine/ui/ScrollView.h"
 #include "game/map/AvatarPlan.h"
 #include "game/map/MenuScene.h"
+#include "game/map/PlayerAvatars.h"
+#include "game/map/PlayerImageSprite.h"
 #include "game/online/Friend.h"
 #include "game/online/Player.h"
-#include "game/online/PlayerImageSprite.h"
 
 namespace vantorelle {
 
@@ -68,8 +69,8 @@ void MenuScene::rebuildAvatarStacks() {
         engine::Node* stack = nullptr;
         for (std::size_t index : plan.members) {
             const Friend& entry = friends[index];
-            PlayerImageSprite* avatar =
-                Player::getPlayerImageSprite(entry.gameCenterId, entry.facebookId, entry.name);
+            PlayerImageSprite* avatar = PlayerAvatars::getPlayerImageSprite(
+                entry.gameCenterId, entry.facebookId, entry.name);
             if (!avatar) {
                 continue;
             }

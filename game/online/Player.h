@@ -17,15 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Image.h"
 #include "game/online/Friend.h"
 
-namespace engine {
-class Sprite;
-}
-
 namespace vantorelle {
-
-class PlayerImageSprite;
 
 class Player {
 public:
@@ -49,8 +44,13 @@ public:
     static constexpr const char* kShareVersionKey = "F1D3FA6C-5DA0-430B-B7DF-42D998D23E6B";
     static constexpr const char* kShareTimeKey = "ED222664-0079-484E-BA3D-EED0BB5432B7";
     static constexpr const char* kFriendsKey = "E5F4A6F6-DF2B-4C5A-8EA2-93A6CFBCFC03";
+    // The installation's own random id, sent as the device id when the host has none.
+    static constexpr const char* kInstallationIdKey = "9D1C6E2B-4F0A-4B7E-8C35-71E2A9D04F68";
     // info "Sync"
     static constexpr const char* kUpdateKey = "FA31E03B-14EA-4FAE-A370-BCC94E5E2A90";
+    // "1" while this install registers again after the server lost its player: the first load
+    // then takes only the server's stamp, and everything local is pushed.
+    static constexpr const char* kReRegisterKey = "5B8E0D47-2C61-4A93-9F1E-C4A7D3B62E05";
 
     static constexpr int kInitialCoins = 20;
 
@@ -64,6 +64,10 @@ public:
     // A base without a trailing "/" gets one.
     static void setServerUrl(const std::string& url);
     static const std::string& getServerUrl();
+    // A PEM file of the certificate authorities the server's HTTPS certificate must chain to,
+    // for a server with a private authority; empty (the build's default unless set) trusts the
+    // system's. Certificates are always verified.
+    static void setServerCaFile(const std::string& path);
 
     // --- the server clock ------------------------------------------------------------------
     // Called by the shell at launch and on return to the foreground. Also connects the
@@ -90,6 +94,9 @@ public:
     static std::string getName();
     // The identity check, run after every successful handshake.
     static void me();
+    // The device id "me" sends: the host's, or when the host has none the installation's own
+    // random id, made once and kept.
+    static std::string getDeviceId();
     // Account links, for hosts that sign in to those services (none on this platform).
     static void gcme();
     static void fbme();
@@ -123,12 +130,10 @@ public:
     // Each name must already be the base64 text of the display name.
     static void setFriends(std::vector<Friend> friends);
     static std::string getImageFile(std::string gameCenterId, std::string facebookId);
-    // The map avatar (framed, masked picture and an optional name plate); null when its
-    // pictures are not loaded.
-    static PlayerImageSprite* getPlayerImageSprite(std::string gameCenterId, std::string facebookId,
-                                                   std::string name);
-    // The larger square avatar; null when its pictures are not loaded.
-    static engine::Sprite* getPlayerSQImageSprite(std::string gameCenterId, std::string facebookId);
+    // The picture of the accounts as pixels, read from getImageFile through the search paths;
+    // empty when it cannot be read. The service deals in pixels only: the level map makes the
+    // avatars' textures and sprites from them (game/map/PlayerAvatars.h).
+    static engine::Image getImage(std::string gameCenterId, std::string facebookId);
 
     // --- the run ---------------------------------------------------------------------------
     // Forgets what lives for one run only (server clock, confirmed identity, requests marked

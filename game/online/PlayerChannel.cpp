@@ -33,6 +33,17 @@ std::string& serverUrl() {
     return url;
 }
 
+std::string& serverCaFile() {
+    static std::string path = settings::kServerCaFile;
+    return path;
+}
+
+// The IDCode a request names; an "unknownplayer" answer speaks of that one only.
+std::string namedPlayer(const Player::Params& params) {
+    auto me = params.find("me");
+    return me != params.end() ? me->second : std::string();
+}
+
 }  // namespace
 
 namespace player_internal {
@@ -57,28 +68,35 @@ void send(const char* action, const Player::Params& params, Player::Callback cal
     request.method = engine::HttpMethod::Post;
     request.url = wire::actionUrl(serverUrl(), action ? action : "");
     request.body = wire::requestBody(params);
+    request.headers.emplace_back(wire::kContentTypeHeader);
     request.tag = action ? action : "";
-    request.callback = [overlay, callback = std::move(callback),
-                        finished = std::move(finished)](const engine::HttpResponse& response) {
+    request.callback = [overlay, callback = std::move(callback), finished = std::move(finished),
+                        player = namedPlayer(params)](const engine::HttpResponse& response) {
         if (overlay) {
             overlay->removeFromParent();
         }
+        std::string json;
+        std::string status;
+        wire::Outcome outcome = response.succeeded
+                                    ? wire::readResponse(response.body, json, &status)
+                                    : wire::Outcome::Failure;
         if (callback) {
-            if (!response.succeeded) {
-                callback(false, "");
-            } else {
-                std::string json;
-                switch (wire::readResponse(response.body, json)) {
-                    case wire::Outcome::Failure:
-                        callback(false, "");
-                        break;
-                    case wire::Outcome::Ignored:
-                        break;
-                    case wire::Outcome::Success:
-                        callback(true, json.c_str());
-                        break;
-                }
+            switch (outcome) {
+                case wire::Outcome::Failure:
+                    callback(false, "");
+                    break;
+                case wire::Outcome::Ignored:
+                    break;
+                case wire::Outcome::Success:
+                    callback(true, json.c_str());
+                    break;
             }
+        }
+        // The server lost this player (a restored backup, a move of its storage): register
+        // again rather than stay silent for good.
+        if (outcome == wire::Outcome::Ignored && status == "unknownplayer" && !player.empty() &&
+            player == Player::getIDCode()) {
+            registerAgain();
         }
         if (finished) {
             finished();
@@ -87,6 +105,7 @@ void send(const char* action, const Player::Params& params, Player::Callback cal
 
     engine::HttpClient* client = engine::HttpClient::getInstance();
     client->setTimeoutForConnect(kConnectTimeoutSeconds);
+    client->setCaFile(serverCaFile());
     if (immediate) {
         client->sendImmediate(std::move(request));
     } else {
@@ -144,6 +163,10 @@ void Player::setServerUrl(const std::string& url) {
 
 const std::string& Player::getServerUrl() {
     return serverUrl();
+}
+
+void Player::setServerCaFile(const std::string& path) {
+    serverCaFile() = path;
 }
 
 }  // namespace vantorelle

@@ -46,6 +46,12 @@ void onHandshake(bool success, const char* body) {
     }
     Player::setServerTime(static_cast<long>(*seconds));
     Player::me();
+    // Progress made while the server was out of reach goes out now, not with the next change.
+    // Before the first load (no stamp) the load sends what it does not replace.
+    if (!Player::getIDCode().empty() && !Player::getServerUpdate().empty() &&
+        player_internal::hasPending()) {
+        Player::syncInfo("", "");
+    }
 }
 
 void sendHandshake() {

@@ -1,6 +1,8 @@
 // Identity: the IDCode the server assigns, the optional account links, and the identity check
 // that decides when the server's data must be loaded.
 
+#include <random>
+
 #include "game/bridge/IAPUtils.h"
 #include "game/common/CommonUtils.h"
 #include "game/online/Player.h"
@@ -62,6 +64,37 @@ std::string Player::getName() {
     return CommonUtils::getDeviceName();
 }
 
+std::string Player::getDeviceId() {
+    if (std::string host = CommonUtils::getDeviceUID(); !host.empty()) {
+        return host;
+    }
+    // Without an id from the host the server could not tell this install from any other.
+    std::string own = playerString(kInstallationIdKey);
+    if (own.empty()) {
+        std::random_device random;
+        constexpr const char* kHex = "0123456789abcdef";
+        for (int i = 0; i < 32; i += 4) {
+            unsigned bits = random();
+            for (int j = 0; j < 4; ++j, bits >>= 4) {
+                own += kHex[bits & 0xf];
+            }
+        }
+        own = "install-" + own;
+        setPlayerString(kInstallationIdKey, own);
+    }
+    return own;
+}
+
+void player_internal::registerAgain() {
+    markEverythingPending();
+    Player::setIDCode("");
+    RunState& state = runState();
+    state.confirmedGameCenterId.clear();
+    state.confirmedFacebookId.clear();
+    state.confirmedName.clear();
+    Player::me();
+}
+
 void Player::me() {
     player_internal::RunState& state = player_internal::runState();
     if (state.identityInFlight) {
@@ -80,7 +113,7 @@ void Player::me() {
     }
 
     state.identityInFlight = true;
-    Params params{{"did", CommonUtils::getDeviceUID()},
+    Params params{{"did", getDeviceId()},
                   {"gid", gameCenterId},
                   {"fid", facebookId},
                   {"name", CommonUtils::base64Encrypt(name.c_str())},

@@ -66,6 +66,16 @@ bool setSyncString(const char* key, const std::string& value);
 
 void dispatchEvent(const char* name);
 
+// The server does not know the stored IDCode: forget it, mark everything local as pending and
+// register again with "me"; the first load then keeps the local values (PlayerIdentity.cpp).
+void registerAgain();
+
+// Whether anything waits to be pushed: an item's pending value or a pass (PlayerSync.cpp).
+bool hasPending();
+// Every item's current value and every pass become pending, the stamp is forgotten, and the
+// next load keeps the local values (PlayerSync.cpp).
+void markEverythingPending();
+
 // The overlay that blocks the running scene while a request runs (PlayerWaitOverlay.cpp);
 // null when no scene runs. The caller holds the returned reference until the response.
 engine::Node* showWaitOverlay();

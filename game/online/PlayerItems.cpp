@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/online/Player.h"
 #include "game/online/PlayerInternal.h"
 #include "game/online/PlayerWire.h"
@@ -39,7 +39,8 @@ int Player::getCoins() {
     if (coins > INT_MAX) {
         return INT_MAX;
     }
-    return coins < INT_MIN ? INT_MIN : static_cast<int>(coins);
+    // A balance is never negative, whatever a damaged store holds.
+    return coins < 0 ? 0 : static_cast<int>(coins);
 }
 
 bool Player::changeCoins(int delta, bool sync) {
@@ -99,7 +100,8 @@ bool Player::setLotteryTime(long time, bool sync) {
 bool Player::isShareToday() {
     std::string text = player_internal::playerString(kShareTimeKey);
     std::optional<long long> shared = wire::parseDecimal(text);
-    if (!shared) {
+    // Times are never negative; one that is counts as never shared.
+    if (!shared || *shared < 0) {
         return true;
     }
     long now = getServerTime();

@@ -1,7 +1,13 @@
 // Data sync: pushes of what changed locally, loads of the server's state when it is newer than
 // the update stamp, and the passed list.
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,33 @@ constexpr Item kItems[] = {
 };
 
 using Entries = std::vector<std::pair<std::string, engine::Variant>>;
+
+// A server value outside its meaning is not stored; each kind is logged once per run, with the
+// first value refused.
+void logRefusal(const std::string& kind, const std::string& value = {}) {
+    static std::set<std::string> logged;
+    if (logged.insert(kind).second) {
+        std::fprintf(stderr, "online: refused from the server: %s%s%s\n", kind.c_str(),
+                     value.empty() ? "" : " ", value.c_str());
+    }
+}
+
+// Coins, lottery and share times are never negative: a negative coin balance is kept at 0, a
+// negative time is not kept at all. Other members pass unchanged.
+std::string checkedItem(const Item& item, std::string value) {
+    const bool count = item.key == std::string_view(Player::kCoinKey);
+    const bool time = item.key == std::string_view(Player::kLotteryKey) ||
+                      item.key == std::string_view(Player::kShareTimeKey);
+    if (!count && !time) {
+        return value;
+    }
+    const std::optional<long long> number = wire::parseDecimal(value);
+    if (!number || *number >= 0) {
+        return value;
+    }
+    logRefusal(std::string("a negative ") + item.member, value);
+    return count ? "0" : item.loadDefault;
+}
 
 engine::Variant encrypted(const std::string& text) {
     return engine::Variant(CommonUtils::encrypt(text.c_str()));
@@ -68,7 +101,11 @@ void onPassedList(bool success, const char* body) {
         return;
     }
     std::vector<long> times;
-    for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+    const auto levels = static_cast<rapidjson::SizeType>(progress->getMaxLevel());
+    if (list.Size() > levels) {
+        logRefusal("passes beyond the last level");
+    }
+    for (rapidjson::SizeType i = 0; i < list.Size() && i < levels; ++i) {
         const rapidjson::Value& element = list[i];
         if (!element.IsObject()) {
             continue;
@@ -91,6 +128,10 @@ void onPassedList(bool success, const char* body) {
         if (!time) {
             break;
         }
+        if (*time < 0) {
+            logRefusal("a negative best time");
+            break;
+        }
         times.push_back(static_cast<long>(*time));
     }
     if (times.size() >= local) {
@@ -110,14 +151,23 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     if (!update || update->empty() || *update == Player::getServerUpdate()) {
         return;
     }
+    if (player_internal::syncString(Player::kReRegisterKey) == "1") {
+        // Registered again after the server lost this player: what is local is all there is,
+        // so it is pushed on the new player's stamp instead of being replaced.
+        InfoUtils::getInstance()->setValuesForKeys(info::kSync,
+                                                   {{Player::kUpdateKey, encrypted(*update)},
+                                                    {Player::kReRegisterKey, engine::Variant()}});
+        Player::syncInfo("", "");
+        return;
+    }
 
     // The server's values replace the local ones, and nothing stays pending. Stamp and
     // pending values change in one write, so they cannot disagree after a failure.
     Entries current;
     Entries sync{{Player::kUpdateKey, encrypted(*update)}};
     for (const Item& item : kItems) {
-        std::string value =
-            player_internal::stringMember(*response, item.member).value_or(item.loadDefault);
+        std::string value = checkedItem(
+            item, player_internal::stringMember(*response, item.member).value_or(item.loadDefault));
         current.emplace_back(item.key, encrypted(value));
         sync.emplace_back(item.key, engine::Variant());
     }
@@ -130,6 +180,11 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     // were made before this device had an IDCode.
     std::string passedText = player_internal::stringMember(*response, "passed").value_or("0");
     long long serverPassed = wire::parseDecimal(passedText).value_or(0);
+    if (serverPassed < 0 || serverPassed > LevelInfo::getInstance()->getMaxLevel()) {
+        logRefusal("a passed count beyond the levels", passedText);
+        serverPassed =
+            std::clamp<long long>(serverPassed, 0, LevelInfo::getInstance()->getMaxLevel());
+    }
     LevelInfo* progress = LevelInfo::getInstance();
     std::map<int, long> known;
     for (const auto& [level, time] : progress->getPassedNeedSync()) {
@@ -151,6 +206,31 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
 }
 
 }  // namespace
+
+bool player_internal::hasPending() {
+    for (const Item& item : kItems) {
+        if (!syncString(item.key).empty()) {
+            return true;
+        }
+    }
+    return !LevelInfo::getInstance()->getPassedNeedSync().empty();
+}
+
+void player_internal::markEverythingPending() {
+    Entries sync{{Player::kUpdateKey, engine::Variant()}, {Player::kReRegisterKey, encrypted("1")}};
+    for (const Item& item : kItems) {
+        std::string value = syncString(item.key);
+        if (value.empty()) {
+            value = item.key == std::string(Player::kCoinKey) ? std::to_string(Player::getCoins())
+                                                              : playerString(item.key);
+        }
+        if (!value.empty()) {
+            sync.emplace_back(item.key, encrypted(value));
+        }
+    }
+    InfoUtils::getInstance()->setValuesForKeys(info::kSync, std::move(sync));
+    LevelInfo::getInstance()->markAllPassedNeedSync();
+}
 
 void Player::syncInfo(std::string key, std::string value) {
     if (!key.empty()) {

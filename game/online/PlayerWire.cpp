@@ -34,7 +34,7 @@ std::string actionUrl(const std::string& base, std::string_view action) {
     return url;
 }
 
-Outcome readResponse(const std::string& body, std::string& json) {
+Outcome readResponse(const std::string& body, std::string& json, std::string* status) {
     json.clear();
     if (body.empty()) {
         return Outcome::Failure;
@@ -48,9 +48,12 @@ Outcome readResponse(const std::string& body, std::string& json) {
     if (document.HasParseError() || !document.IsObject()) {
         return Outcome::Failure;
     }
-    auto status = document.FindMember("status");
-    if (status == document.MemberEnd() || !status->value.IsString() ||
-        std::strcmp(status->value.GetString(), "ok") != 0 || status->value.GetStringLength() != 2) {
+    auto member = document.FindMember("status");
+    if (member != document.MemberEnd() && member->value.IsString() && status) {
+        status->assign(member->value.GetString(), member->value.GetStringLength());
+    }
+    if (member == document.MemberEnd() || !member->value.IsString() ||
+        std::strcmp(member->value.GetString(), "ok") != 0 || member->value.GetStringLength() != 2) {
         return Outcome::Ignored;
     }
     json = std::move(text);

@@ -18,6 +18,9 @@ using Params = std::unordered_map<std::string, std::string>;
 std::string writeParams(const Params& params);
 // "data=" followed by the encrypted JSON text of the parameters.
 std::string requestBody(const Params& params);
+// The content type of a request body: "data=" and base64 text, never form-encoded, so it is
+// not sent as a form (form decoders would turn "+" into a space and cap the size).
+inline constexpr const char* kContentTypeHeader = "Content-Type: text/plain; charset=us-ascii";
 // The URL of an action below a base URL.
 std::string actionUrl(const std::string& base, std::string_view action);
 
@@ -27,8 +30,9 @@ enum class Outcome {
     Success,  // `json` holds the decrypted text
 };
 
-// Reads a response body of a completed transfer.
-Outcome readResponse(const std::string& body, std::string& json);
+// Reads a response body of a completed transfer. `status`, when given, receives the "status"
+// of an object that decrypted (also of an Ignored one).
+Outcome readResponse(const std::string& body, std::string& json, std::string* status = nullptr);
 
 // Decimal whole numbers as the server writes them: an optional "-", digits, nothing else.
 std::optional<long long> parseDecimal(std::string_view text);

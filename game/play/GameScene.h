@@ -6,6 +6,7 @@
 //   - GameSceneZoom.cpp: keeping the board in the view, what must not scale with the zoom
 //   - GameSceneMoves.cpp: blockChange, undo / redo, the completion sequence
 //   - GameSceneInput.cpp: the cursor's touches (tap, hold to paint, drag), the input mode
+//   - GameSceneClueAids.cpp: the optional clue aids (finished clues dimmed, marks by shape)
 //   - GameSceneAssists.cpp: check, hint and seek-help, the rewarded-video listener
 //   - GameSceneSave.cpp: the in-progress save and its restore
 //   - GameSceneCourse.cpp: what the first levels do when the scene has entered
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/Control.h"
@@ -67,8 +69,15 @@ public:
     // Video request types.
     static constexpr std::int32_t kVideoHint = 1;
     static constexpr std::int32_t kVideoCheck = 2;
+    // Clue digits over their count, and after a check found a wrong decision in their square.
+    static constexpr engine::Color3B kOverCountColour{204, 102, 0};
+    static constexpr engine::Color3B kErrorColour{255, 0, 0};
+    // A finished clue's digits with the aid on.
+    static constexpr std::uint8_t kFinishedClueOpacity = 80;
     // Node names, for the code and tests that look for the parts.
     static constexpr const char* kPauseButtonName = "GamePauseButton";
+    static constexpr const char* kOverCountMarkName = "OverCountMark";
+    static constexpr const char* kErrorMarkName = "ErrorMark";
     static constexpr const char* kSeekHelpButtonName = "SeekHelp";
     static constexpr const char* kCheckButtonName = "Check";
     static constexpr const char* kHintButtonName = "Hint";
@@ -162,6 +171,9 @@ public:
     engine::Label* getTimeLabel() const { return timeLabel_; }
     engine::Node* getControlBar() const { return controlBar_; }
     engine::EventListenerTouchOneByOne* getBoardListener() const { return boardListener_; }
+    // The shapes beside the colours of a clue (null until first needed, and without the aid).
+    engine::Node* getOverCountMark(int block) const;
+    engine::Node* getErrorMark(int block) const;
 
     // The board point's block by the drag rule (a point on a line belongs to the block left of
     // it or below it; points left of or below the board count as on its edge); -1 past the
@@ -170,6 +182,10 @@ public:
     // The centre of a block in board coordinates.
     engine::Vec2 blockPosition(int block) const;
     bool isOnBoard(int block) const { return block >= 0 && block < width_ * height_; }
+
+    // Runs the hold of the touch held on the cursor now instead of after its second (a
+    // keyboard's "hold to paint"); false when no hold is pending.
+    bool holdNow();
 
     // Starts the per-frame timer.
     void startTime();
@@ -203,6 +219,12 @@ private:
     void openLevelCompletePopup();
     void updateUndoRedoButtons();
 
+    // Clue aids (GameSceneClueAids.cpp): read once, when the scene is built.
+    void readClueAids();
+    // After a clue's colour changed: its dimming and its shapes.
+    void showClueAids(int block);
+    void layoutClueMarks(float zoom);
+
     // Input (GameSceneInput.cpp).
     void listenOnCursor();
     bool onBoardTouchBegan(engine::Touch* touch, engine::Event* event);
@@ -210,6 +232,8 @@ private:
     void onBoardTouchEnded(engine::Touch* touch, engine::Event* event);
     void onBoardTouchCancelled(engine::Touch* touch, engine::Event* event);
     void onHold();
+    // Ends the cursor touch under way without effect: no hold fires and lifting taps nothing.
+    void cancelBoardTouch();
     void tapSelected();
     engine::Vec2 clampToBoard(const engine::Vec2& boardPoint) const;
 
@@ -309,8 +333,20 @@ private:
     // Owned by the event dispatcher, bound to the cursor.
     engine::EventListenerTouchOneByOne* boardListener_ = nullptr;
 
+    bool dimFinishedClues_ = false;
+    bool marksByShape_ = false;
+    struct ClueMarks {
+        engine::Sprite* overCount = nullptr;    // an underline
+        engine::Scale9Sprite* error = nullptr;  // a ring
+    };
+    // Indexed by block, filled when the first mark of a clue is needed.
+    std::vector<ClueMarks> clueMarks_;
+
     bool moved_ = false;
-    int paintState_ = -1;
+    // The state a hold paints; kNoPaint before it fired, kTouchSpent once the touch was cancelled.
+    static constexpr int kNoPaint = -1;
+    static constexpr int kTouchSpent = -2;
+    int paintState_ = kNoPaint;
     int selected_ = -1;
     std::vector<Move> history_;
     int historyPosition_ = 0;

@@ -1,6 +1,7 @@
 // Help for a stuck player: the error check and the hint, each granted by a rewarded video, and
 // seek-help, which shares the level through the host app.
 
+#include <limits>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -11,10 +12,10 @@
 #include "game/bridge/VideoAds.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
 #include "game/play/PlaySound.h"
-#include "game/common/LocalizedText.h"
 #include "game/puzzle/Rules.h"
 
 namespace vantorelle {
@@ -24,6 +25,11 @@ constexpr float kVideoMessageSeconds = 3;
 constexpr float kResultMessageSeconds = 1.5f;
 constexpr float kHintDuration = 5.0f / 24;
 constexpr int kHintZOrder = 999;
+
+// A restored counter may already stand at the top of its range.
+int countedOnce(int count) {
+    return count < std::numeric_limits<int>::max() ? count + 1 : count;
+}
 
 void showLocalized(const char* key, float seconds) {
     CommonUtils::showMsg(LocalLanguage::getInstance()->localizedString(key), seconds);
@@ -61,10 +67,10 @@ void GameScene::onCompleted(std::int32_t result, std::int32_t type) {
         showLocalized("FreeTips", kVideoMessageSeconds);
     } else if (result == 0) {
         if (type == kVideoHint) {
-            ++hintsUsed_;
+            hintsUsed_ = countedOnce(hintsUsed_);
             hint();
         } else {
-            ++checksUsed_;
+            checksUsed_ = countedOnce(checksUsed_);
             errorCheck();
         }
     }
@@ -82,7 +88,8 @@ void GameScene::errorCheck() {
         }
         const auto& square = neighbours_[static_cast<std::size_t>(block.index)];
         if (puzzle::hasWrongDecision(states_, square, solution_)) {
-            block.label->setColor(engine::Color3B(255, 0, 0));
+            block.label->setColor(kErrorColour);
+            showClueAids(block.index);
             wrong = true;
         }
     }

@@ -91,7 +91,7 @@ bool GameScene::onBoardTouchBegan(engine::Touch* touch, engine::Event*) {
     }
     lastTouch_ = touch->getLocation();
     moved_ = false;
-    paintState_ = -1;
+    paintState_ = kNoPaint;
     unschedule(kHoldKey);
     if (getInputMode() == 0) {
         scheduleOnce([this](float) { onHold(); }, kHoldDelay, kHoldKey);
@@ -108,9 +108,23 @@ void GameScene::onHold() {
     blockChange({selected_}, paintState_, true);
 }
 
+bool GameScene::holdNow() {
+    if (!isScheduled(kHoldKey)) {
+        return false;
+    }
+    unschedule(kHoldKey);
+    onHold();
+    return true;
+}
+
+void GameScene::cancelBoardTouch() {
+    unschedule(kHoldKey);
+    paintState_ = kTouchSpent;
+}
+
 void GameScene::onBoardTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 location = touch->getLocation();
-    if (completed_ || touch->getDelta() == engine::Vec2()) {
+    if (completed_ || paintState_ == kTouchSpent || touch->getDelta() == engine::Vec2()) {
         return;
     }
     if (std::abs(location.x - lastTouch_.x) <= kMoveThreshold &&
@@ -142,6 +156,9 @@ void GameScene::onBoardTouchCancelled(engine::Touch*, engine::Event*) {
 
 void GameScene::onBoardTouchEnded(engine::Touch*, engine::Event*) {
     unschedule(kHoldKey);
+    if (paintState_ == kTouchSpent) {
+        return;
+    }
     if (moved_) {
         const int block = blockAt(cursor_->getPosition());
         if (isOnBoard(block)) {
@@ -150,7 +167,7 @@ void GameScene::onBoardTouchEnded(engine::Touch*, engine::Event*) {
         }
         return;
     }
-    if (!completed_ && paintState_ == -1 && isOnBoard(selected_)) {
+    if (!completed_ && paintState_ == kNoPaint && isOnBoard(selected_)) {
         tapSelected();
     }
 }

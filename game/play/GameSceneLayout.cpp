@@ -2,6 +2,7 @@
 // lifecycle, the background event and the back key.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Create.h"
@@ -22,9 +23,9 @@
 #include "game/bridge/VideoAds.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayArt.h"
-#include "game/common/LocalizedText.h"
 #include "game/puzzle/Level.h"
 #include "game/puzzle/Rules.h"
 #include "game/ui/PopupLayer.h"
@@ -44,6 +45,8 @@ constexpr float kDesignHeight = 1366;
 constexpr Color4B kTextColor{36, 36, 36, 255};
 constexpr Color3B kLineColor{128, 128, 128};
 constexpr Color3B kCursorColor{0, 102, 255};
+// The cursor's cross lets the digit and colour under it show through.
+constexpr std::uint8_t kCrossOpacity = 96;
 constexpr float kPausePanelHeight = 558;
 
 GameScene::PopupFactory& pausePopupFactory() {
@@ -103,6 +106,7 @@ bool GameScene::init(int levelIndex) {
         return false;
     }
 
+    readClueAids();
     if (buildBoard(CommonUtils::getLevelInfo(levelIndex_ + 1))) {
         if (!cursor_ || !boardBox_) {
             return false;
@@ -308,6 +312,7 @@ bool GameScene::buildBoard(const std::string& levelText) {
         cursorLineH_ = play::frameSprite("game-base-line.png");
         cursorLineV_ = play::frameSprite("game-base-line.png");
         for (engine::Sprite* bar : {cursorLineH_, cursorLineV_}) {
+            bar->setOpacity(kCrossOpacity);
             bar->setColor(kCursorColor);
             cursor_->addChild(bar);
         }
@@ -356,6 +361,8 @@ void GameScene::listenForBackgroundAndKeys() {
 void GameScene::pauseBtnTouchUpInside(engine::Ref*, EventType) {
     CommonUtils::playClickSound();
     unscheduleUpdate();
+    // The back key can pause while a finger still holds the cursor.
+    cancelBoardTouch();
     PopupLayer* popup = nullptr;
     if (pausePopupFactory()) {
         popup = pausePopupFactory()(*this);

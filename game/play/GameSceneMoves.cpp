@@ -21,7 +21,7 @@ namespace {
 using engine::Color3B;
 
 constexpr Color3B kWhiteFill{188, 188, 188};
-constexpr Color3B kOverCount{204, 102, 0};
+constexpr Color3B kOverCount = GameScene::kOverCountColour;
 
 Color3B fillColour(int state) {
     if (state == puzzle::kBlack) {
@@ -63,6 +63,7 @@ void GameScene::recolourClue(int block) {
                               ? Color3B::white()
                               : Color3B::black());
     }
+    showClueAids(block);
 }
 
 void GameScene::blockChange(std::vector<int> blocks, int state, bool record) {

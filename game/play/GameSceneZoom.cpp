@@ -84,9 +84,13 @@ void GameScene::layoutForZoom(float zoom) {
     boardBox_->setScale(d);
     boardBox_->setPreferredSize(container_->getContentSize() * zoom);
     layoutCursor(zoom);
+    layoutClueMarks(zoom);
 }
 
 void GameScene::layoutCursor(float zoom) {
+    // The cross marks the centre without hiding it: thinner than the frame and see-through
+    // (kCrossOpacity), so the selected block's digit and colour show at every zoom.
+    constexpr float kCrossThickness = 2;
     const float d = 1 / zoom;
     const float k = pixelRatio();
     const float side = (cursor_->getTag() == 0 ? kCursorSingle : kCursorArea) * zoom;
@@ -97,9 +101,9 @@ void GameScene::layoutCursor(float zoom) {
     const Size& vImage = cursorLineV_->getContentSize();
     cursorLineH_->setPosition(middle);
     cursorLineH_->setScaleX(hImage.width > 0 ? 60 / hImage.width * zoom : 1);
-    cursorLineH_->setScaleY(3 * k);
+    cursorLineH_->setScaleY(kCrossThickness * k);
     cursorLineV_->setPosition(middle);
-    cursorLineV_->setScaleX(3 * k);
+    cursorLineV_->setScaleX(kCrossThickness * k);
     cursorLineV_->setScaleY(vImage.height > 0 ? 60 / vImage.height * zoom : 1);
 }
 

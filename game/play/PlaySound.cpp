@@ -1,6 +1,6 @@
 #include "game/play/PlaySound.h"
 
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 
 namespace vantorelle::play {
 namespace {

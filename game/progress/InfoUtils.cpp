@@ -31,6 +31,16 @@ InfoUtils::DeviceIdSource& deviceIdSource() {
     return source;
 }
 
+std::function<void()>& unreadableHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+bool& unreadableReported() {
+    static bool reported = false;
+    return reported;
+}
+
 std::string pendingKeyOf(const InfoUtils::Info& info) {
     return info.tokenKey + InfoUtils::kPendingTokenSuffix;
 }
@@ -50,6 +60,11 @@ void InfoUtils::setDeviceIdSource(DeviceIdSource source) {
     if (instance()) {
         instance()->deviceId_.reset();
     }
+}
+
+void InfoUtils::setUnreadableHandler(std::function<void()> handler) {
+    unreadableHandler() = std::move(handler);
+    unreadableReported() = false;
 }
 
 InfoUtils* InfoUtils::getInstance() {
@@ -98,7 +113,7 @@ InfoUtils::Info& InfoUtils::getInfo(const char* name) {
 
 // Reads the file once and checks the token over those same bytes. A missing or empty file
 // needs no check: it holds nothing to protect.
-VariantMap InfoUtils::load(const Info& info) {
+VariantMap InfoUtils::load(Info& info) {
     auto* store = KeyValueStore::getInstance();
     const std::string pendingKey = pendingKeyOf(info);
     const std::string pending = store->getStringForKey(pendingKey);
@@ -112,8 +127,13 @@ VariantMap InfoUtils::load(const Info& info) {
             if (!token.empty() && token == pending) {
                 // The last write put its file in place but ended before committing the token.
                 store->setStringForKey(info.tokenKey, pending);
-            } else {
+            } else if (!values.empty()) {
                 values.clear();
+                info.unread = bytes;
+                if (!unreadableReported() && unreadableHandler()) {
+                    unreadableReported() = true;
+                    unreadableHandler()();
+                }
             }
         }
     }
@@ -124,7 +144,18 @@ VariantMap InfoUtils::load(const Info& info) {
     return values;
 }
 
-bool InfoUtils::write(const Info& info) {
+bool InfoUtils::write(Info& info) {
+    // What could not be read stays on disk beside the file that replaces it.
+    // A larger file kept aside earlier stays.
+    if (!info.unread.empty()) {
+        auto* files = FileUtils::getInstance();
+        const std::string aside = info.path + kUnreadSuffix;
+        if (files->getDataFromFile(aside).size() < info.unread.size() &&
+            !files->writeDataToFile(info.unread, aside)) {
+            return false;
+        }
+        info.unread.clear();
+    }
     const std::string bytes = Plist::writeDictionary(info.values);
     const std::string token = tokenOf(bytes);
     auto* store = KeyValueStore::getInstance();

@@ -26,6 +26,10 @@ namespace vantorelle {
 // for the file, so a crash at any point leaves the old or the new content readable, never an
 // emptied info. The pending token only ever names bytes this store produced itself.
 //
+// A file whose token does not match still loads as empty, but it is never lost: before the
+// first write replaces it, its bytes are kept beside it ("<file>.unread"), and the first such
+// file of a run calls the unreadable handler once, so the player can be told.
+//
 // Main thread only.
 class InfoUtils {
 public:
@@ -33,6 +37,8 @@ public:
         std::string path;      // writable directory + "ZuvozeInfo" + name + ".plist"
         std::string tokenKey;  // "ZuvozeInfo" + name
         engine::VariantMap values;
+        // The file's bytes when its token did not match, until they are kept aside.
+        std::string unread;
     };
 
     // Gives the device identifier that every token includes. The app wires the host bridge's
@@ -43,6 +49,11 @@ public:
 
     // Suffix of the key-value store key that holds a write's token until it is committed.
     static constexpr const char* kPendingTokenSuffix = ".pending";
+    // Suffix of the file that keeps an info file whose token did not match.
+    static constexpr const char* kUnreadSuffix = ".unread";
+
+    // Called once per run, when the first info file whose token does not match is loaded.
+    static void setUnreadableHandler(std::function<void()> handler);
 
     static InfoUtils* getInstance();
     // Drops every loaded info; the next access reads and verifies the files again.
@@ -73,8 +84,8 @@ public:
 private:
     InfoUtils() = default;
     const engine::Variant* find(const char* name, const char* key);
-    engine::VariantMap load(const Info& info);
-    bool write(const Info& info);
+    engine::VariantMap load(Info& info);
+    bool write(Info& info);
     std::string tokenOf(std::string_view bytes);
     const std::string& deviceId();
 

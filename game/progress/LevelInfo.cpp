@@ -202,4 +202,11 @@ void LevelInfo::clearPassedNeedSync(std::map<int, long> confirmed) {
     }
 }
 
+void LevelInfo::markAllPassedNeedSync() {
+    for (std::size_t i = 0; i < passed_.size(); ++i) {
+        passedNeedSync_[static_cast<int>(i)] = passed_[i];
+    }
+    writeSync();
+}
+
 }  // namespace vantorelle

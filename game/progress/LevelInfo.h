@@ -62,6 +62,8 @@ public:
     // recorded while the upload was under way stays for the next one. Taken by value, so the
     // map itself may be passed.
     void clearPassedNeedSync(std::map<int, long> confirmed);
+    // Every passed level waits to be sent again (the server lost them).
+    void markAllPassedNeedSync();
 
     // True, recording `level`, when seek-help was never used at `level` or above before.
     static bool isFirstSeekHelp(int level);

@@ -27,6 +27,15 @@ bool isOverCount(std::span<const int> states, std::span<const int> neighbours, i
     return blackCount(states, neighbours) > clue;
 }
 
+bool isFinished(std::span<const int> states, std::span<const int> neighbours, int clue) {
+    for (const int block : neighbours) {
+        if (!inRange(states, block) || states[block] == kBlank) {
+            return false;
+        }
+    }
+    return blackCount(states, neighbours) == clue;
+}
+
 bool hasWrongDecision(std::span<const int> states, std::span<const int> neighbours,
                       const std::vector<bool>& solution) {
     for (const int block : neighbours) {

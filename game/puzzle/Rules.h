@@ -21,6 +21,10 @@ int blackCount(std::span<const int> states, std::span<const int> neighbours);
 // The clue shows too many black blocks around it.
 bool isOverCount(std::span<const int> states, std::span<const int> neighbours, int clue);
 
+// Every block of the square is decided and exactly `clue` of them are black: nothing is left
+// to do for this clue.
+bool isFinished(std::span<const int> states, std::span<const int> neighbours, int clue);
+
 // Some decided block of the neighbourhood differs from the solution.
 bool hasWrongDecision(std::span<const int> states, std::span<const int> neighbours,
                       const std::vector<bool>& solution);

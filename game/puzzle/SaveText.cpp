@@ -68,8 +68,10 @@ std::optional<SaveHeader> parseSaveHeader(std::string_view text, int levelIndex)
     const auto elapsedValue = wholeNumber<float>(elapsed);
     const auto checksValue = wholeNumber<int>(checks);
     const auto hintsValue = wholeNumber<int>(rest);
+    // Time and counters only ever grow from zero.
     if (!levelValue || *levelValue != levelIndex || !elapsedValue ||
-        !std::isfinite(*elapsedValue) || !checksValue || !hintsValue) {
+        !std::isfinite(*elapsedValue) || *elapsedValue < 0 || !checksValue || *checksValue < 0 ||
+        !hintsValue || *hintsValue < 0) {
         return std::nullopt;
     }
     return SaveHeader{*levelValue, *elapsedValue, *checksValue, *hintsValue};

@@ -33,7 +33,7 @@ struct SaveHeader {
 std::string formatSaveHeader(const SaveHeader& header);
 
 // The header, or nothing when a field is missing, is not a whole decimal number (the time may
-// not be infinite or NaN) or the level is not `levelIndex`.
+// not be infinite or NaN), the time or a counter is negative or the level is not `levelIndex`.
 std::optional<SaveHeader> parseSaveHeader(std::string_view text, int levelIndex);
 
 // Every record closed by "|"; an empty move gives "".

@@ -86,7 +86,11 @@ void GamePassLayer::recordAndBuild(const GameScene& scene) {
                      engine::Control::EventType::TouchUpInside);
     place(contentPanel_, share, Vec2(kW / 2, kShareY), kShareButtonName);
 
-    contentPanel_->setPosition(contentPanel_->getPosition() + Vec2(0, kAdRoom));
+    // Raised only for an ad that will really be there: without one the raised panel would
+    // cross the control bar and leave the lower third empty.
+    if (AdUtils::nativeAdShown()) {
+        contentPanel_->setPosition(contentPanel_->getPosition() + Vec2(0, kAdRoom));
+    }
     AdUtils::nativeLoad();
 }
 

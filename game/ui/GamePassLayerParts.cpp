@@ -6,7 +6,7 @@
 #include "engine/drawing/Scale9Sprite.h"
 #include "engine/drawing/Sprite.h"
 #include "engine/ui/ControlButton.h"
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 #include "game/common/LocalLanguage.h"
 #include "game/ui/WbControlSwitch.h"

@@ -72,6 +72,10 @@ bool HelpLayer::init() {
             }
         }
     }
+    // The picture sets' licences ask for their attribution where the player can read it.
+    depth += kSectionGap;
+    depth += addParagraph(content, popup_parts::localized(kCreditsKey), kCreditsSize,
+                          popup_parts::kDimText, depth);
     // Laid out downwards from 0; lifted so the content spans 0 to its depth.
     for (engine::Node* child : content->getChildren()) {
         child->setPosition(child->getPosition() + Vec2(0, depth));

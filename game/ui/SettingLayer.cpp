@@ -20,9 +20,15 @@ namespace {
 using engine::Vec2;
 
 constexpr float kW = PopupLayer::kPanelWidth;
-constexpr float kButtonRowY = 112;
-constexpr float kSwitchRowY = 336;
+// The rows above the clue aids keep their places from the top: they are raised by the aids'
+// height.
+constexpr float kButtonRowY = 112 + SettingLayer::kAidsHeight;
+constexpr float kSwitchRowY = 336 + SettingLayer::kAidsHeight;
+constexpr float kDividerY = 224 + SettingLayer::kAidsHeight;
 constexpr float kCaptionGap = 5;
+// The aids' rows, from the top one down, and the divider above them.
+constexpr float kFirstAidRowY = 135;
+constexpr float kAidsDividerY = 195;
 
 std::function<bool()>& feedbackCheck() {
     static std::function<bool()> check;
@@ -61,8 +67,10 @@ bool SettingLayer::init() {
         return false;
     }
     const int buttons = buildButtons();
-    popup_parts::addDivider(contentPanel_, Vec2(kW / 2, 224));
+    popup_parts::addDivider(contentPanel_, Vec2(kW / 2, kDividerY));
     buildSwitches(switchMargin(buttons));
+    popup_parts::addDivider(contentPanel_, Vec2(kW / 2, kAidsDividerY));
+    buildAidSwitches(switchMargin(buttons));
     return true;
 }
 
@@ -130,6 +138,36 @@ void SettingLayer::buildSwitches(float margin) {
     }
 }
 
+void SettingLayer::buildAidSwitches(float margin) {
+    struct Row {
+        const char* caption;
+        bool on;
+        void (SettingLayer::*action)(engine::Ref*, engine::Control::EventType);
+        const char* name;
+    };
+    const Row rows[] = {
+        {"FinishedClues", CommonUtils::getFinishedCluesDimmed(),
+         &SettingLayer::finishedCluesSwitchValueChange, kFinishedCluesSwitchName},
+        {"MarkShapes", CommonUtils::getMarksByShape(), &SettingLayer::markShapesSwitchValueChange,
+         kMarkShapesSwitchName},
+    };
+    float y = kFirstAidRowY;
+    for (const Row& row : rows) {
+        // The caption from the left margin, the switch against the right one.
+        engine::Label* caption = popup_parts::switchCaption(row.caption);
+        caption->setAnchorPoint(Vec2(0, 0.5f));
+        caption->setPosition(Vec2(margin, y));
+        contentPanel_->addChild(caption);
+        if (WbControlSwitch* control = popup_parts::settingsSwitch(row.on)) {
+            control->setName(row.name);
+            control->addTarget(this, row.action, engine::Control::EventType::ValueChanged);
+            control->setPosition(Vec2(kW - margin - control->getContentSize().width / 2, y));
+            contentPanel_->addChild(control);
+        }
+        y -= kAidRowHeight;
+    }
+}
+
 void SettingLayer::shareBtnTouchUpInside(engine::Ref* sender, engine::Control::EventType) {
     CommonUtils::playClickSound();
     // The table's text is data: its placeholder is filled, never handed to printf.
@@ -163,6 +201,20 @@ void SettingLayer::musicSwitchValueChange(engine::Ref* sender, engine::Control::
 void SettingLayer::soundSwitchValueChange(engine::Ref* sender, engine::Control::EventType) {
     if (auto* control = dynamic_cast<WbControlSwitch*>(sender)) {
         popup_parts::applySoundSwitch(control->isOn());
+    }
+}
+
+void SettingLayer::finishedCluesSwitchValueChange(engine::Ref* sender, engine::Control::EventType) {
+    if (auto* control = dynamic_cast<WbControlSwitch*>(sender)) {
+        CommonUtils::playClickSound();
+        CommonUtils::setFinishedCluesDimmed(control->isOn());
+    }
+}
+
+void SettingLayer::markShapesSwitchValueChange(engine::Ref* sender, engine::Control::EventType) {
+    if (auto* control = dynamic_cast<WbControlSwitch*>(sender)) {
+        CommonUtils::playClickSound();
+        CommonUtils::setMarksByShape(control->isOn());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/ui/WbControlSwitchNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/drawing/ClippingNode.h"
 #include "engine/drawing/Label.h"
@@ -115,9 +116,11 @@ void WbControlSwitchNode::placeCaption(engine::Label* label, float side) {
         return;
     }
     const engine::Size& track = getContentSize();
-    const engine::Size text = scaledSize(label);
-    // As far from the track's end as from its top and bottom, in the half the thumb leaves.
-    const float inset = track.width / 2 - text.width / 2 - (track.height - text.height) / 2;
+    // Centred in the part of the track the thumb leaves free, as far from the thumb as from the
+    // track's end: a caption as tall as the track (a CJK face's line) then still keeps clear
+    // of the rounded end, which the rule "as far from the end as from the edges" did not.
+    const float thumbEdge = std::abs(offPosition_) - scaledSize(thumb_).width / 2;
+    const float inset = (track.width / 2 - thumbEdge) / 2;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setPosition(engine::Vec2(side * inset, 0));
     label->setVisible(true);

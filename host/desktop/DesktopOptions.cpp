@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace vantorelle::desktop {
@@ -122,13 +123,49 @@ std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, st
     return options;
 }
 
-std::string usage(const std::string& program) {
+engine::Size designSizeFor(const engine::Size& frame) {
+    // The game's own rule (CommonUtils::designiPhoneX and the fixed-height design).
+    constexpr float kHeight = 1366;
+    constexpr float kTallHeight = 1663;
+    if (!(frame.width > 0) || !(frame.height > 0)) {
+        return {768, kHeight};
+    }
+    const double ratio = double(frame.width) / double(frame.height);
+    const float height = ratio > 1.8 || ratio < 0.55 ? kTallHeight : kHeight;
+    return {frame.width * height / frame.height, height};
+}
+
+std::string usage(const std::string& program, const engine::Size& frame) {
+    const engine::Size design = designSizeFor(frame);
+    // Whole points as such, others to a tenth (1080x2160 is 831.5 wide).
+    auto whole = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, value == std::floor(value) ? "%.0f" : "%.1f",
+                      double(value));
+        return std::string(text);
+    };
+    const std::string designLine = "Design size of the " + whole(frame.width) + "x" +
+                                   whole(frame.height) + " frame: " + whole(design.width) + " x " +
+                                   whole(design.height) + " points (origin bottom-left).\n";
     return "Usage: " + program + R"( [OPTIONS]
 
 Runs Vantorelle in a window sized like a phone screen. The mouse is a finger, the wheel
 pinch-zooms, Escape or Backspace is the back key, F1 the menu key; minimising the window
 sends the game to the background.
 
+Keys and mouse on the board:
+  arrows               move the cursor one block (the board scrolls to keep it in view)
+  Space, Enter         tap the cursor
+  Shift + arrows       paint, as holding the cursor and dragging does
+  Tab                  switch between single-block and area mode
+  Ctrl+Z               undo
+  Ctrl+Y, Ctrl+Shift+Z redo
+  + and -              zoom in and out
+  P                    pause
+  left click           on a block: move the cursor there and tap it
+  right click          on a block: move the cursor there and mark the block white
+)" + designLine +
+           R"(
 Options:
   --frame WxH        the phone screen in pixels: 768x1366, 1080x1920 (default), 1080x2160
                      (a tall screen) or any other size
@@ -152,13 +189,15 @@ Options:
   --print-startup    print the time from process start to the first frame of the first scene
   --help             this text
 
-Script steps, one a line, in design coordinates (768 wide, 1366 high, 1663 on a tall
-screen; origin bottom-left); '#' starts a comment:
+Script steps, one a line, in design points of the frame (its size is given above; with
+--frame, of that frame), origin bottom-left; '#' starts a comment:
   tap X Y                      a finger down and, one frame later, up
   drag X1 Y1 X2 Y2 [X Y ...]   down at the first point, along the others, up at the last
   hold X Y SECONDS             down, held, up
   pinch X Y SCALE              two fingers around (X, Y) spreading by SCALE (< 1 closes)
-  key back|menu|CODE           a key pressed and released
+  key NAME|CODE                a key pressed and released: back, menu, left, right, up,
+                               down, space, enter, tab, plus, minus, shift, ctrl, p, y, z
+  key-down NAME | key-up NAME  a key pressed and held, and released (shift with arrows)
   wait SECONDS | wait-frames N
   screenshot NAME              the next drawn frame as NAME.png
   background SECONDS           to the background and back after SECONDS (wall clock)

@@ -41,6 +41,12 @@ inline constexpr unsigned long long kOffscreenFrames = 600;
 // Nullopt, with a message naming the bad argument in `error`.
 std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, std::string* error);
 
-std::string usage(const std::string& program);
+// The game's design size for a phone frame, in points: 1366 high (1663 on a tall screen, wider
+// than 1.8:1 either way), as wide as the frame's shape makes it (768.4 on 1080x1920, 831.5 on
+// 1080x2160, 1024.5 on 1080x1440). Script coordinates are in these points.
+engine::Size designSizeFor(const engine::Size& frame);
+
+// The help text; the design size shown is that of `frame`.
+std::string usage(const std::string& program, const engine::Size& frame = {1080, 1920});
 
 }  // namespace vantorelle::desktop

@@ -56,7 +56,23 @@ void FrameTap::beginFrame(const engine::Size& visibleSize) {
     inner_->beginFrame(visibleSize);
 }
 
+void FrameTap::setOverlay(std::function<void(engine::Renderer&)> overlay) {
+    overlay_ = std::move(overlay);
+}
+
+bool FrameTap::drawOverlayFrame() {
+    if (!inner_) {
+        return false;
+    }
+    beginFrame(engine::Director::getInstance().getVisibleSize());
+    endFrame();
+    return true;
+}
+
 void FrameTap::endFrame() {
+    if (overlay_) {
+        overlay_(*inner_);
+    }
     inner_->endFrame();
     for (const std::function<void()>& listener : afterFrame_) {
         listener();

@@ -23,6 +23,11 @@ public:
 
     // Called after every drawn frame, in the order added.
     void addAfterFrame(std::function<void()> listener);
+    // Drawn on top of every frame, after the scene (the host's own screens).
+    void setOverlay(std::function<void(engine::Renderer&)> overlay);
+    // A frame of the overlay alone, while the game draws none (in the background); the
+    // after-frame listeners see it as any other. False before the tap is installed.
+    bool drawOverlayFrame();
     // The frame just drawn as a PNG file; only from an after-frame listener. False, with the
     // reason in `error`, when there is no window or the file cannot be written.
     bool capture(const std::string& path, std::string* error);
@@ -44,6 +49,7 @@ private:
 
     engine::Renderer* inner_ = nullptr;
     std::vector<std::function<void()>> afterFrame_;
+    std::function<void(engine::Renderer&)> overlay_;
 };
 
 }  // namespace vantorelle::desktop

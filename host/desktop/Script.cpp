@@ -1,9 +1,13 @@
 #include "host/desktop/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "engine/events/EventKeyboard.h"
 
 namespace vantorelle::desktop {
 
@@ -13,6 +17,24 @@ namespace {
 constexpr double kMaxSeconds = 3600;
 constexpr long long kMaxFrames = 216000;
 constexpr double kMaxCoordinate = 100000;
+
+// Keys by name: the phone's two and the ones the desktop plays with.
+struct KeyName {
+    std::string_view name;
+    engine::KeyCode key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"back", engine::KeyCode::Back},   {"menu", engine::KeyCode::Menu},
+    {"left", engine::KeyCode::Left},   {"right", engine::KeyCode::Right},
+    {"up", engine::KeyCode::Up},       {"down", engine::KeyCode::Down},
+    {"space", engine::KeyCode::Space}, {"enter", engine::KeyCode::Enter},
+    {"tab", engine::KeyCode::Tab},     {"plus", engine::KeyCode::Plus},
+    {"minus", engine::KeyCode::Minus}, {"shift", engine::KeyCode::Shift},
+    {"ctrl", engine::KeyCode::Ctrl},   {"p", engine::KeyCode::P},
+    {"y", engine::KeyCode::Y},         {"z", engine::KeyCode::Z},
+};
+constexpr std::string_view kKeyUsage =
+    "back|menu|left|right|up|down|space|enter|tab|plus|minus|shift|ctrl|p|y|z|CODE";
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -89,7 +111,13 @@ public:
             return pointWithAmount(Kind::Pinch, "SCALE", 0.05, 20);
         }
         if (verb == "key") {
-            return key();
+            return key(Kind::Key, verb);
+        }
+        if (verb == "key-down") {
+            return key(Kind::KeyDown, verb);
+        }
+        if (verb == "key-up") {
+            return key(Kind::KeyUp, verb);
         }
         if (verb == "wait") {
             return seconds(Kind::Wait, "wait");
@@ -174,21 +202,22 @@ private:
         return make(kind);
     }
 
-    std::optional<ScriptStep> key() {
+    std::optional<ScriptStep> key(ScriptStep::Kind kind, std::string_view verb) {
+        const std::string usage = "expected " + std::string(verb) + " " + std::string(kKeyUsage);
         if (words_.size() != 2) {
-            return fail("expected key back|menu|CODE");
+            return fail(usage);
         }
-        if (words_[1] == "back") {
-            step_.count = 6;
-        } else if (words_[1] == "menu") {
-            step_.count = 18;
+        const auto named = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                        [this](const KeyName& k) { return k.name == words_[1]; });
+        if (named != std::end(kKeyNames)) {
+            step_.count = static_cast<long long>(named->key);
         } else if (const std::optional<long long> code = integer(words_[1]);
                    code && *code > 0 && *code <= 0x7fffffff) {
             step_.count = *code;
         } else {
-            return fail("expected key back|menu|CODE, got '" + std::string(words_[1]) + "'");
+            return fail(usage + ", got '" + std::string(words_[1]) + "'");
         }
-        return make(ScriptStep::Kind::Key);
+        return make(kind);
     }
 
     std::optional<ScriptStep> seconds(ScriptStep::Kind kind, const std::string& verb) {

@@ -7,7 +7,10 @@
 //   drag X1 Y1 X2 Y2 [X Y ...]    down at the first point, along the others, up at the last
 //   hold X Y SECONDS              down, held that long, up
 //   pinch X Y SCALE               two fingers around (X, Y) spreading (or closing) by SCALE
-//   key back|menu|CODE            a key pressed and released (back 6, menu 18)
+//   key NAME|CODE                 a key pressed and released: back (6), menu (18), left, right,
+//                                 up, down, space, enter, tab, plus, minus, shift, ctrl, p, y, z
+//   key-down NAME|CODE            a key pressed and held (Shift with arrows)
+//   key-up NAME|CODE              and released
 //   wait SECONDS                  game time
 //   wait-frames N
 //   screenshot NAME               the frame as NAME.png in the screenshot folder
@@ -25,7 +28,20 @@
 namespace vantorelle::desktop {
 
 struct ScriptStep {
-    enum class Kind { Tap, Drag, Hold, Pinch, Key, Wait, WaitFrames, Screenshot, Background, Quit };
+    enum class Kind {
+        Tap,
+        Drag,
+        Hold,
+        Pinch,
+        Key,
+        KeyDown,
+        KeyUp,
+        Wait,
+        WaitFrames,
+        Screenshot,
+        Background,
+        Quit
+    };
 
     Kind kind = Kind::Wait;
     std::vector<engine::Vec2> points;

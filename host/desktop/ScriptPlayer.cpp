@@ -141,6 +141,12 @@ void ScriptPlayer::expand(const ScriptStep& step) {
             touch(Op::Kind::Up, kSecondFinger, at(to, 1));
             break;
         }
+        case Kind::KeyDown:
+            ops_.push_back(countOp(Op::Kind::KeyDown, step.count));
+            break;
+        case Kind::KeyUp:
+            ops_.push_back(countOp(Op::Kind::KeyUp, step.count));
+            break;
         case Kind::Key:
             ops_.push_back(countOp(Op::Kind::KeyDown, step.count));
             frame();

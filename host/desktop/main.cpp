@@ -2,6 +2,7 @@
 // calls (host/desktop/services), and runs the game library with the resources and data
 // folder it is given; optionally plays an input script against it. See --help.
 
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,19 +11,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "engine/director/Director.h"
 #include "engine/platform/Application.h"
+#include "engine/scheduler/Scheduler.h"
 #include "game/common/CommonUtils.h"
 #include "game/vantorelle/Vantorelle.h"
 #include "host/desktop/DesktopOptions.h"
 #include "host/desktop/FrameTap.h"
 #include "host/desktop/Script.h"
 #include "host/desktop/ScriptPlayer.h"
+#include "host/desktop/VideoCover.h"
+#include "host/desktop/play/DesktopPlayInput.h"
 #include "host/desktop/services/DesktopHostServices.h"
 
 namespace {
@@ -74,6 +80,17 @@ std::optional<double> processStartSinceBoot() {
     }
     const long perSecond = sysconf(_SC_CLK_TCK);
     return perSecond > 0 ? std::optional(double(ticks) / double(perSecond)) : std::nullopt;
+}
+
+// The system's report that the app leaves the screen or comes back, as a phone sends it when
+// another screen (a video) takes over; the window's loop handles it on its next turn.
+void sendApp(bool toBackground) {
+    SDL_Event event{};
+    event.type = toBackground ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    if (SDL_PushEvent(&event) < 0) {
+        std::fprintf(stderr, "vantorelle: cannot send the app %s: %s\n",
+                     toBackground ? "to the background" : "back", SDL_GetError());
+    }
 }
 
 double secondsSinceBoot() {
@@ -131,7 +148,7 @@ int main(int argc, char** argv) {
     }
     const DesktopOptions& options = *parsed;
     if (options.help) {
-        std::fputs(usage(program).c_str(), stdout);
+        std::fputs(usage(program, options.frame).c_str(), stdout);
         return 0;
     }
 
@@ -198,6 +215,9 @@ int main(int argc, char** argv) {
     hostOptions.dataDirectory = config.writableDirectory;
     hostOptions.frameSize = options.frame;
     hostOptions.videos.enabled = !options.noVideos;
+    // The game's frames drive the videos: offscreen a video takes the same frames on every
+    // machine, in a window it takes real time.
+    hostOptions.videos.gameClock = true;
     auto milliseconds = [](double seconds) {
         return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     };
@@ -216,21 +236,42 @@ int main(int argc, char** argv) {
         }
     });
 
-    // The phone host's own screens, stood in for by toasts over the game: what a share or the
-    // store page did, and the countdown of a simulated rewarded video.
+    // The phone host's own screens: toasts over the game for what a share or the store page
+    // did; for a rewarded video a cover over the whole window, with the game in the background
+    // while it plays (its time stands still, no input reaches it), as on a phone.
     services->setNoticeHandler(
         [](const std::string& message) { vantorelle::CommonUtils::showMsg(message, 2.5f); });
-    services->setVideoProgressHandler([shown = -1](double remaining, double) mutable {
-        const int seconds = static_cast<int>(std::ceil(remaining));
-        if (seconds > 0 && seconds != shown) {
-            vantorelle::CommonUtils::showMsg("Rewarded video: " + std::to_string(seconds) + " s",
-                                             1.2f);
+    VideoCover cover;
+    services->setVideoProgressHandler([&cover](double remaining, double) {
+        if (remaining > 0) {
+            if (!cover.isShown()) {
+                sendApp(true);
+            }
+            cover.show(remaining);
+        } else if (cover.isShown()) {
+            cover.hide();
+            sendApp(false);
         }
-        shown = seconds;
     });
+
+    // Keys and clicks on the play scene, as the touches a finger would make.
+    DesktopPlayInput playInput;
 
     FrameTap tap;
     tap.attach();
+    tap.setOverlay([&cover](engine::Renderer& renderer) { cover.draw(renderer); });
+    // The game clock runs with the game's frames (after the script's input, so a video asked
+    // for in a frame covers that frame), and in the background only while the cover is up.
+    engine::Director::getInstance().getScheduler().scheduleUpdate(
+        &cover, std::numeric_limits<int>::min() + 2,
+        [&services](float dt) { services->advanceGameClock(dt); });
+    config.run.backgroundFrame = [&services, &cover, &tap](float dt) {
+        if (!cover.isShown()) {
+            return false;
+        }
+        services->advanceGameClock(dt);
+        return cover.isShown() && tap.drawOverlayFrame();
+    };
     tap.addAfterFrame([&startup, &options] { startup.frameDrawn(options.printStartup); });
     config.onFirstScene = [&startup] { startup.firstSceneStarted(); };
     std::unique_ptr<ScriptPlayer> player;
@@ -251,6 +292,9 @@ int main(int argc, char** argv) {
         std::printf("screenshot: %s\n", options.screenshot.c_str());
     }
     player.reset();
+    if (engine::Director* director = engine::Director::peekInstance()) {
+        director->getScheduler().unscheduleAllForTarget(&cover);
+    }
     services.reset();
     return code;
 }

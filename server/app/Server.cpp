@@ -1,5 +1,6 @@
 #include "server/app/Server.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -19,7 +20,9 @@ std::unique_ptr<Server> Server::open(const Settings& settings, std::string& erro
                         failed.message();
                 return nullptr;
             }
-            server->store_ = openSqliteStore(settings.sqlitePath(), settings.connections);
+            // Readers cost SQLite little: one per worker, so no read waits for a connection.
+            server->store_ = openSqliteStore(settings.sqlitePath(),
+                                             std::max(settings.connections, settings.threads));
         } else {
             server->store_ = openPostgresStore(settings.postgres, settings.connections);
         }
@@ -27,9 +30,13 @@ std::unique_ptr<Server> Server::open(const Settings& settings, std::string& erro
         error = failure.what();
         return nullptr;
     }
-    server->service_ = std::make_unique<Service>(*server->store_);
+    server->service_ =
+        std::make_unique<Service>(*server->store_, Service::Clock{}, settings.newPlayersPerMinute);
     server->endpoint_ = std::make_unique<Endpoint>(settings.key, *server->service_);
     server->http_ = std::make_unique<HttpServer>(settings, *server->endpoint_, *server->store_);
+    if (!server->http_->loadTls(error)) {
+        return nullptr;
+    }
     if (!server->http_->bind()) {
         error = "cannot listen on " + settings.host + ":" + std::to_string(settings.port);
         return nullptr;
@@ -42,8 +49,9 @@ std::string Server::describe() const {
     std::string address = ipv6 ? "[" + settings_.host + "]" : settings_.host;
     std::string storage =
         settings_.postgres.empty() ? "SQLite " + settings_.sqlitePath() : std::string("PostgreSQL");
-    return "listening on http://" + address + ":" + std::to_string(port()) + "/ (" + storage +
-           ", schema version " + std::to_string(store_->schemaVersion()) + ")";
+    return std::string("listening on ") + (http_->tls() ? "https" : "http") + "://" + address +
+           ":" + std::to_string(port()) + "/ (" + storage + ", schema version " +
+           std::to_string(store_->schemaVersion()) + ")";
 }
 
 }  // namespace vantorelle::server

@@ -20,11 +20,19 @@ struct Option {
 };
 
 constexpr std::array kOptions = {
-    Option{"listen", "VANTORELLE_LISTEN"},     Option{"data-dir", "VANTORELLE_DATA_DIR"},
-    Option{"postgres", "VANTORELLE_POSTGRES"}, Option{"key-file", "VANTORELLE_KEY_FILE"},
+    Option{"listen", "VANTORELLE_LISTEN"},
+    Option{"data-dir", "VANTORELLE_DATA_DIR"},
+    Option{"postgres", "VANTORELLE_POSTGRES"},
+    Option{"key-file", "VANTORELLE_KEY_FILE"},
     Option{"key", "VANTORELLE_CIPHER_KEY"},  // never from the command line
-    Option{"threads", "VANTORELLE_THREADS"},   Option{"connections", "VANTORELLE_CONNECTIONS"},
+    Option{"threads", "VANTORELLE_THREADS"},
+    Option{"connections", "VANTORELLE_CONNECTIONS"},
     Option{"config", "VANTORELLE_CONFIG"},
+    Option{"tls-cert", "VANTORELLE_TLS_CERT"},
+    Option{"tls-key", "VANTORELLE_TLS_KEY"},
+    Option{"max-connections", "VANTORELLE_MAX_CONNECTIONS"},
+    Option{"request-timeout", "VANTORELLE_REQUEST_TIMEOUT"},
+    Option{"new-players-per-minute", "VANTORELLE_NEW_PLAYERS_PER_MINUTE"},
 };
 
 const Option* findOption(const std::string& name) {
@@ -169,6 +177,12 @@ SettingsOutcome loadSettings(const std::vector<std::string>& arguments,
     if (auto it = values.find("postgres"); it != values.end()) {
         settings.postgres = it->second;
     }
+    if (auto it = values.find("tls-cert"); it != values.end()) {
+        settings.tlsCertificate = it->second;
+    }
+    if (auto it = values.find("tls-key"); it != values.end()) {
+        settings.tlsKey = it->second;
+    }
     if (auto it = values.find("key-file"); it != values.end()) {
         std::ifstream in(it->second, std::ios::binary);
         std::stringstream text;
@@ -188,13 +202,17 @@ SettingsOutcome loadSettings(const std::vector<std::string>& arguments,
                         std::to_string(settings.key.size());
         return outcome;
     }
-    for (auto [name, target, high] : {std::tuple{"threads", &settings.threads, 1024},
-                                      std::tuple{"connections", &settings.connections, 256}}) {
+    for (auto [name, target, low, high] :
+         {std::tuple{"threads", &settings.threads, 1, 1024},
+          std::tuple{"connections", &settings.connections, 1, 256},
+          std::tuple{"max-connections", &settings.maxConnections, 1, 1000000},
+          std::tuple{"request-timeout", &settings.requestTimeout, 1, 600},
+          std::tuple{"new-players-per-minute", &settings.newPlayersPerMinute, 0, 1000000}}) {
         if (auto it = values.find(name); it != values.end()) {
-            auto count = parseCount(it->second, 1, high);
+            auto count = parseCount(it->second, low, high);
             if (!count) {
-                outcome.error =
-                    std::string("--") + name + " wants a number from 1 to " + std::to_string(high);
+                outcome.error = std::string("--") + name + " wants a number from " +
+                                std::to_string(low) + " to " + std::to_string(high);
                 return outcome;
             }
             *target = *count;
@@ -211,15 +229,28 @@ const char* usage() {
   --data-dir DIR         directory of the SQLite database file (default: current directory)
   --postgres CONNINFO    use this PostgreSQL database instead of SQLite
   --key-file FILE        read the 22-character cipher key from FILE (default: the build's key)
-  --threads N            HTTP worker threads (default 64)
+  --threads N            event loops, which answer reads, and as many workers for writes
+                         (default 64)
   --connections N        storage connections (default 8)
+  --tls-cert FILE        serve HTTPS with this PEM certificate chain (with --tls-key)
+  --tls-key FILE         the PEM private key of the certificate
+  --max-connections N    open connections at once (default 10000)
+  --request-timeout S    seconds a request may take to arrive whole (default 10)
+  --new-players-per-minute N
+                         new players one address may register a minute (default 30; 0: any)
   --config FILE          read settings from FILE (lines "name = value"; also "key = ...")
   --help                 show this text
 
+  vantorelle-server copy FROM TO
+                         copy every player from one storage to another, empty one; FROM and
+                         TO are a SQLite file (path) or a PostgreSQL connection string
+                         (postgres:CONNINFO or a postgresql:// URI)
+
 Each setting can also come from the environment: VANTORELLE_LISTEN, VANTORELLE_DATA_DIR,
 VANTORELLE_POSTGRES, VANTORELLE_KEY_FILE, VANTORELLE_CIPHER_KEY, VANTORELLE_THREADS,
-VANTORELLE_CONNECTIONS, VANTORELLE_CONFIG. The command line wins over the environment, the
-environment over the config file.
+VANTORELLE_CONNECTIONS, VANTORELLE_TLS_CERT, VANTORELLE_TLS_KEY, VANTORELLE_MAX_CONNECTIONS,
+VANTORELLE_REQUEST_TIMEOUT, VANTORELLE_NEW_PLAYERS_PER_MINUTE, VANTORELLE_CONFIG. The command
+line wins over the environment, the environment over the config file.
 )";
 }
 

@@ -19,9 +19,14 @@ struct Settings {
     std::string dataDir = ".";  // holds the SQLite file
     std::string postgres;       // a libpq connection string; empty for SQLite
     std::string key;            // the 22-character cipher key
-    int threads = 64;           // HTTP workers; a keep-alive connection holds one
+    int threads = 64;           // workers running requests; open connections hold none
     int connections = 8;        // storage connections shared by the workers
     std::size_t maxBody = 64 * 1024;
+    std::string tlsCertificate;    // PEM certificate chain; with tlsKey the server speaks TLS
+    std::string tlsKey;            // PEM private key
+    int maxConnections = 10000;    // open connections at once; more are closed at once
+    int requestTimeout = 10;       // seconds for a request to arrive whole (and its answer)
+    int newPlayersPerMinute = 30;  // new players one address may register a minute; 0: no limit
 
     std::string sqlitePath() const;
 };

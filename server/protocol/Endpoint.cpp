@@ -15,6 +15,8 @@ int httpStatusOf(Answer::Kind kind) {
             return 400;
         case Answer::Kind::UnknownAction:
             return 404;
+        case Answer::Kind::TooManyPlayers:
+            return 429;
         case Answer::Kind::StorageFailure:
             return 503;
     }
@@ -32,7 +34,7 @@ std::string loggable(std::string_view action) {
 
 }  // namespace
 
-Reply Endpoint::respond(std::string_view action, std::string_view body) {
+Reply Endpoint::respond(std::string_view action, std::string_view body, const std::string& peer) {
     Answer answer;
     DecodedBody decoded = decodeBody(key_, body);
     if (decoded.fault != BodyFault::None) {
@@ -40,7 +42,7 @@ Reply Endpoint::respond(std::string_view action, std::string_view body) {
         answer.json = std::string("{\"status\":\"") + statusOf(answer.kind) + "\"}";
         answer.reason = describe(decoded.fault);
     } else {
-        answer = service_.handle(action, decoded.members);
+        answer = service_.handle(action, decoded.members, peer);
     }
     if (answer.kind != Answer::Kind::Ok) {
         logLine("refused " + loggable(action) + ": " + answer.reason);

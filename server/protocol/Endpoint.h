@@ -19,7 +19,13 @@ class Endpoint {
 public:
     Endpoint(std::string key, Service& service) : key_(std::move(key)), service_(service) {}
 
-    Reply respond(std::string_view action, std::string_view body);
+    // `peer`: the caller's address (for the registration limit), empty when unknown.
+    Reply respond(std::string_view action, std::string_view body, const std::string& peer = {});
+
+    // Whether the action only reads storage (or none), so it never waits for a write lock.
+    static bool onlyReads(std::string_view action) {
+        return action == "handshake" || action == "loadinfo" || action == "loadpassed";
+    }
 
     // The encrypted answer for a refusal the HTTP layer makes itself (an oversized body).
     Reply refusal(Answer::Kind kind, int httpStatus) const;

@@ -101,13 +101,16 @@ const char* statusOf(Answer::Kind kind) {
             return "unknownaction";
         case Answer::Kind::UnknownPlayer:
             return "unknownplayer";
+        case Answer::Kind::TooManyPlayers:
+            return "toomanyplayers";
         case Answer::Kind::StorageFailure:
             return "error";
     }
     return "error";
 }
 
-Service::Service(Store& store, Clock clock) : store_(store), clock_(std::move(clock)) {
+Service::Service(Store& store, Clock clock, int newPlayersPerMinute)
+    : store_(store), clock_(std::move(clock)), newPlayers_(newPlayersPerMinute, clock_) {
     if (!clock_) {
         clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     }
@@ -121,13 +124,16 @@ Answer Service::handshake(const Members&) {
     return ok(object);
 }
 
-Answer Service::me(const Members& members) {
+Answer Service::me(const Members& members, const std::string& peer) {
     if (auto fault = missingOrLong(members, {"did", "gid", "fid", "name", "from"})) {
         return refuse(Answer::Kind::BadRequest, *fault);
     }
     const std::string& device = get(members, "did");
     if (device.empty()) {
         return refuse(Answer::Kind::BadRequest, "empty device id");
+    }
+    if (!store_.knownDevice(device) && !newPlayers_.take(peer)) {
+        return refuse(Answer::Kind::TooManyPlayers, "too many new players from one address");
     }
     NewPlayer candidate{newIdCode(), newStamp(), get(members, "name"), get(members, "from")};
     std::string player = store_.playerForDevice(device, candidate);
@@ -190,7 +196,7 @@ Answer Service::loadInfo(const Members& members) {
     object.add("status", "ok")
         .add("update", state->stamp)
         .add("coin", items.coin)
-        .add("passed", std::to_string(state->passed.size()))
+        .add("passed", std::to_string(state->passedCount))
         .add("lottery", items.lottery)
         .add("rate", items.rate)
         .add("sharever", items.sharever)
@@ -204,8 +210,8 @@ Answer Service::loadPassed(const Members& members) {
         return refuse(Answer::Kind::BadRequest, *fault);
     }
     const std::string& player = get(members, "me");
-    auto state = looksLikeIdCode(player) ? store_.load(player) : std::nullopt;
-    if (!state) {
+    auto passed = looksLikeIdCode(player) ? store_.loadPassed(player) : std::nullopt;
+    if (!passed) {
         return refuse(Answer::Kind::UnknownPlayer, "no such player");
     }
     ObjectWriter object;
@@ -213,9 +219,9 @@ Answer Service::loadPassed(const Members& members) {
     object.key("passed");
     auto& writer = object.raw();
     writer.StartArray();
-    for (std::size_t level = 0; level < state->passed.size(); ++level) {
+    for (std::size_t level = 0; level < passed->size(); ++level) {
         std::string lv = std::to_string(level);
-        std::string gt = std::to_string(state->passed[level]);
+        std::string gt = std::to_string((*passed)[level]);
         writer.StartObject();
         writer.Key("lv");
         writer.String(lv.c_str(), static_cast<rapidjson::SizeType>(lv.size()));
@@ -266,13 +272,13 @@ Answer Service::syncInfo(const Members& members) {
 
 // ---- dispatch
 
-Answer Service::handle(std::string_view action, const Members& members) {
+Answer Service::handle(std::string_view action, const Members& members, const std::string& peer) {
     try {
         if (action == "handshake") {
             return handshake(members);
         }
         if (action == "me") {
-            return me(members);
+            return me(members, peer);
         }
         if (action == "gamecenter") {
             return link(members, AccountKind::GameCenter);

@@ -8,13 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "server/protocol/NewPlayerLimit.h"
 #include "server/protocol/Wire.h"
 #include "server/storage/Store.h"
 
 namespace vantorelle::server {
 
 struct Answer {
-    enum class Kind { Ok, BadRequest, UnknownAction, UnknownPlayer, StorageFailure };
+    enum class Kind {
+        Ok,
+        BadRequest,
+        UnknownAction,
+        UnknownPlayer,
+        TooManyPlayers,
+        StorageFailure
+    };
     Kind kind = Kind::Ok;
     std::string json;    // the object to send; its "status" is "ok" only for Kind::Ok
     std::string reason;  // for the log when refused; never holds a secret
@@ -24,13 +32,15 @@ class Service {
 public:
     using Clock = std::function<std::int64_t()>;  // whole seconds since the epoch
 
-    explicit Service(Store& store, Clock clock = {});
+    // `newPlayersPerMinute`: registrations one address may make a minute (0: no limit).
+    explicit Service(Store& store, Clock clock = {}, int newPlayersPerMinute = 0);
 
-    Answer handle(std::string_view action, const Members& members);
+    // `peer` is the caller's address, for the registration limit.
+    Answer handle(std::string_view action, const Members& members, const std::string& peer = {});
 
 private:
     Answer handshake(const Members& members);
-    Answer me(const Members& members);
+    Answer me(const Members& members, const std::string& peer);
     Answer link(const Members& members, AccountKind kind);
     Answer loadInfo(const Members& members);
     Answer loadPassed(const Members& members);
@@ -38,6 +48,7 @@ private:
 
     Store& store_;
     Clock clock_;
+    NewPlayerLimit newPlayers_;
 };
 
 // The "status" of a refused answer of each kind.

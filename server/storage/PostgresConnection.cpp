@@ -72,7 +72,11 @@ PostgresConnection::~PostgresConnection() {
 }
 
 PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
-    std::string text = numberPlaceholders(sql);
+    // A statement outside a transaction may reconnect first; inside one the transaction is
+    // gone with the connection, and the statement must fail.
+    if (!inTransaction_) {
+        reconnectIfLost();
+    }
     std::vector<const char*> values;
     std::vector<int> lengths;
     values.reserve(params.size());
@@ -80,9 +84,24 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
         values.push_back(param.c_str());
         lengths.push_back(static_cast<int>(param.size()));
     }
+    // Each statement is parsed and planned once per connection, then only executed.
+    std::string key(sql);
+    auto found = prepared_.find(key);
+    if (found == prepared_.end()) {
+        std::string name = "s" + std::to_string(prepared_.size());
+        std::unique_ptr<PGresult, decltype(&PQclear)> made(
+            PQprepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(),
+                      static_cast<int>(params.size()), nullptr),
+            &PQclear);
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            throw StoreError("PostgreSQL: " + describe(made.get(), conn_));
+        }
+        found = prepared_.emplace(std::move(key), std::move(name)).first;
+    }
     Result result;
-    result.handle.reset(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                     values.data(), lengths.data(), nullptr, 0));
+    result.handle.reset(PQexecPrepared(conn_, found->second.c_str(),
+                                       static_cast<int>(params.size()), values.data(),
+                                       lengths.data(), nullptr, 0));
     ExecStatusType status = PQresultStatus(result.handle.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
@@ -90,22 +109,29 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
     return result;
 }
 
-void PostgresConnection::begin(bool write) {
+void PostgresConnection::reconnectIfLost() {
     if (PQstatus(conn_) != CONNECTION_OK) {
+        prepared_.clear();  // they went with the old session
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK) {
             throw StoreError("PostgreSQL: connection lost");
         }
     }
+}
+
+void PostgresConnection::begin(bool write) {
     // Writes lock the rows they change; a read sees one snapshot across its statements.
     run(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+    inTransaction_ = true;
 }
 
 void PostgresConnection::commit() {
     run("COMMIT", {});
+    inTransaction_ = false;
 }
 
 void PostgresConnection::rollback() noexcept {
+    inTransaction_ = false;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         PQclear(PQexec(conn_, "ROLLBACK"));
     }

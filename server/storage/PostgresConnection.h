@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "server/storage/SqlConnection.h"
 
@@ -8,9 +9,9 @@ struct pg_conn;
 
 namespace vantorelle::server {
 
-// A libpq connection. Statements are sent with their parameters apart (PQexecParams), so no
-// value is ever part of the SQL text. A connection that broke is re-established at the start
-// of the next transaction.
+// A libpq connection. Statements are prepared once per connection and sent with their
+// parameters apart (PQexecPrepared), so no value is ever part of the SQL text. A connection that
+// broke is re-established at the start of the next transaction.
 class PostgresConnection final : public SqlConnection {
 public:
     explicit PostgresConnection(const std::string& conninfo);
@@ -33,7 +34,10 @@ private:
     struct Result;
     Result run(std::string_view sql, const SqlParams& params);
 
+    void reconnectIfLost();
     pg_conn* conn_ = nullptr;
+    bool inTransaction_ = false;
+    std::unordered_map<std::string, std::string> prepared_;  // statement text to its name
 };
 
 // "?" placeholders numbered as PostgreSQL wants them ($1, $2, ...). Our statements hold no

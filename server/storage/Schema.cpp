@@ -44,6 +44,17 @@ CREATE TABLE passes (
     PRIMARY KEY (player, level)
 );
 )sql",
+    // 2: the passed count is stored with the player, so a load reads one row. Existing players
+    // get the length of their contiguous prefix from level 0.
+    R"sql(
+ALTER TABLE players ADD COLUMN passed INTEGER NOT NULL DEFAULT 0;
+UPDATE players SET passed = COALESCE((
+    SELECT MIN(p.level + 1) FROM passes p
+    WHERE p.player = players.id
+      AND EXISTS (SELECT 1 FROM passes z WHERE z.player = players.id AND z.level = 0)
+      AND NOT EXISTS (SELECT 1 FROM passes q WHERE q.player = p.player AND q.level = p.level + 1)
+), 0);
+)sql",
 };
 
 }  // namespace

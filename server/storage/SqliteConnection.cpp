@@ -10,27 +10,31 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
-class Statement {
+// A cached statement in use: reset and unbound when the use ends, ready for the next one.
+class Use {
 public:
-    Statement(sqlite3* db, std::string_view sql) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-            SQLITE_OK) {
-            stmt_ = nullptr;
-        }
+    explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Use() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
 
 private:
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
 
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) {
+    // SQLite's memory statistics take one process-wide lock on every allocation, which the
+    // readers of all workers would queue on. Set before SQLite starts; later it is refused.
+    static const int noStatistics = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize();
+    }();
+    (void)noStatistics;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -43,7 +47,27 @@ SqliteConnection::SqliteConnection(const std::string& path) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    for (auto& [text, stmt] : statements_) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {
+    // Each statement is parsed once per connection.
+    std::string key(sql);
+    if (auto found = statements_.find(key); found != statements_.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, key.data(), static_cast<int>(key.size()), &stmt, nullptr) !=
+            SQLITE_OK ||
+        !stmt) {
+        sqlite3_finalize(stmt);
+        fail("SQLite prepare failed");
+    }
+    statements_.emplace(std::move(key), stmt);
+    return stmt;
 }
 
 void SqliteConnection::fail(std::string_view what) const {
@@ -65,11 +89,8 @@ void SqliteConnection::rollback() noexcept {
 }
 
 SqlRows SqliteConnection::query(std::string_view sql, const SqlParams& params) {
-    Statement statement(db_, sql);
-    sqlite3_stmt* stmt = statement.get();
-    if (!stmt) {
-        fail("SQLite prepare failed");
-    }
+    sqlite3_stmt* stmt = prepared(sql);
+    Use use(stmt);
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
                               static_cast<int>(params[i].size()), SQLITE_TRANSIENT) != SQLITE_OK) {

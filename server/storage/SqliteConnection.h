@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "server/storage/SqlConnection.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vantorelle::server {
 
@@ -30,8 +32,10 @@ public:
 
 private:
     [[noreturn]] void fail(std::string_view what) const;
+    sqlite3_stmt* prepared(std::string_view sql);
 
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace vantorelle::server

@@ -13,4 +13,15 @@ std::vector<std::int64_t> contiguousPrefix(const std::vector<Pass>& ascending) {
     return times;
 }
 
+std::int64_t grownPrefix(std::int64_t counted, const std::vector<int>& ascending) {
+    for (int level : ascending) {
+        if (level == counted) {
+            ++counted;
+        } else if (level > counted) {
+            break;
+        }
+    }
+    return counted;
+}
+
 }  // namespace vantorelle::server

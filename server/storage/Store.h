@@ -27,7 +27,7 @@ struct PlayerItems {
 struct PlayerState {
     std::string stamp;  // changes with every taken push
     PlayerItems items;
-    std::vector<std::int64_t> passed;  // best time of level i; the contiguous prefix from 0
+    std::int64_t passedCount = 0;  // length of the contiguous prefix of passed levels from 0
 };
 
 struct Pass {
@@ -37,6 +37,8 @@ struct Pass {
 };
 
 // A push: every non-empty item replaces the stored one; passes merge keeping the best time.
+// On a stale base only the passes merge: they only ever improve, so merging them is always
+// safe, while items overwrite and would undo a newer state.
 struct Push {
     std::string basedOn;   // the stamp the client last loaded
     std::string newStamp;  // the stamp the player gets when the push is taken
@@ -76,12 +78,20 @@ public:
     virtual std::string playerForDevice(const std::string& deviceId,
                                         const NewPlayer& candidate) = 0;
 
+    // The player of a device already seen; nullopt for a new device. Changes nothing.
+    virtual std::optional<std::string> knownDevice(const std::string& deviceId) = 0;
+
     virtual LinkOutcome linkAccount(const std::string& player, AccountKind kind,
                                     const std::string& account, const std::string& name) = 0;
 
+    // The player's items and passed count; reads no pass rows.
     virtual std::optional<PlayerState> load(const std::string& player) = 0;
 
-    // Takes the push when its base is the player's current stamp, atomically.
+    // The best times of the counted prefix of passed levels, level 0 first.
+    virtual std::optional<std::vector<std::int64_t>> loadPassed(const std::string& player) = 0;
+
+    // Takes the push when its base is the player's current stamp, atomically; on another
+    // stamp merges only its passes (the stamp changes when they improved anything).
     virtual PushOutcome push(const std::string& player, const Push& push) = 0;
 
     // True when the storage answers (for the health endpoint).
@@ -104,6 +114,10 @@ private:
 // The best times of the contiguous prefix of passed levels, from stored passes in ascending
 // level order (a pass beyond a gap is kept in storage but not yet counted).
 std::vector<std::int64_t> contiguousPrefix(const std::vector<Pass>& ascending);
+
+// The passed count once the levels `ascending` (all at or above `counted`, ascending) are
+// stored as well: the prefix grows over every level that continues it.
+std::int64_t grownPrefix(std::int64_t counted, const std::vector<int>& ascending);
 
 // The default items of a new player: the coins a fresh install starts with.
 inline constexpr const char* kNewPlayerCoins = "20";

@@ -137,6 +137,50 @@ TEST_P(ChannelTest, PassesMergeKeepingTheBestTimeAndGrowOnlyAsAPrefix) {
     EXPECT_EQ(client().call("loadinfo", {{"me", idCode}}).member("passed"), "6");
 }
 
+TEST_P(ChannelTest, APushOfEveryLevelFitsWhateverItsContentType) {
+    // Every level with a 3-digit time: well above the 8 KiB that form decoders allow.
+    std::string pass;
+    for (int level = 0; level < 1138; ++level) {
+        pass += std::to_string(level) + "," + std::to_string(100 + level % 900) + "|";
+    }
+    for (const char* type : {"application/x-www-form-urlencoded", "text/plain", ""}) {
+        SCOPED_TRACE(type);
+        std::string idCode = client().me(freshDevice());
+        std::map<std::string, std::string> members = {
+            {"me", idCode}, {"coin", ""},     {"lottery", ""},
+            {"rate", ""},   {"sharever", ""}, {"share", ""},
+            {"fb", ""},     {"pass", pass},   {"update", client().stamp(idCode)}};
+        std::string body = "data=" + cipher::encrypt(testKey(), requestJson(members));
+        ASSERT_GT(body.size(), 8192u);
+        Exchange answer = client().post("/syncinfo.do", body, type);
+        EXPECT_EQ(answer.httpStatus, 200);
+        EXPECT_EQ(answer.member("result"), "ok") << answer.json;
+        EXPECT_EQ(client().call("loadinfo", {{"me", idCode}}).member("passed"), "1138");
+    }
+}
+
+TEST_P(ChannelTest, AStalePushStillMergesItsPasses) {
+    // Two pushes under way on one stamp: the first is taken, the second is stale, and its
+    // passes must not be lost, while its items must not undo the first push.
+    std::string idCode = client().me(freshDevice());
+    std::string base = client().stamp(idCode);
+    Exchange first = client().sync(idCode, base, {{"pass", "0,50|"}, {"coin", "30"}});
+    ASSERT_EQ(first.member("result"), "ok");
+    Exchange second = client().sync(idCode, base, {{"pass", "0,50|1,40|"}, {"coin", "7"}});
+    EXPECT_NE(second.member("result"), "ok");
+    EXPECT_NE(second.member("update"), first.member("update")) << "the state changed";
+
+    Exchange loaded = client().call("loadinfo", {{"me", idCode}});
+    EXPECT_EQ(loaded.member("update"), second.member("update"));
+    EXPECT_EQ(loaded.member("coin"), "30");
+    EXPECT_EQ(loaded.member("passed"), "2");
+    EXPECT_EQ(passedTimes(idCode), (std::vector<std::string>{"50", "40"}));
+
+    // A stale push that improves nothing leaves the stamp alone.
+    Exchange again = client().sync(idCode, base, {{"pass", "1,45|"}});
+    EXPECT_EQ(again.member("update"), loaded.member("update"));
+}
+
 TEST_P(ChannelTest, ConcurrentPushesOnOneStampTakeExactlyOne) {
     // Two servers on one database stand for two processes behind a load balancer.
     LiveServer second(serverSettings(GetParam(), dir_.path()));

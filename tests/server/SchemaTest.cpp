@@ -26,6 +26,38 @@ TEST(SchemaTest, ReopeningKeepsTheDataAndTheVersion) {
     EXPECT_EQ(state->items.coin, kNewPlayerCoins);
 }
 
+TEST(SchemaTest, PlayersOfTheFirstVersionGetTheirPassedCount) {
+    testing::TempDir dir;
+    std::string path = dir.path() + "/db.sqlite3";
+    {
+        // A first-version database: passes with gaps, no stored count.
+        SqliteConnection connection(path);
+        connection.script(R"sql(
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+INSERT INTO schema_version (version) VALUES (1);
+CREATE TABLE players (id TEXT PRIMARY KEY, stamp TEXT NOT NULL, coin TEXT NOT NULL,
+    lottery TEXT NOT NULL DEFAULT '', rate TEXT NOT NULL DEFAULT '',
+    sharever TEXT NOT NULL DEFAULT '', share TEXT NOT NULL DEFAULT '',
+    fb TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '',
+    platform TEXT NOT NULL DEFAULT '');
+CREATE TABLE devices (did TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players (id));
+CREATE TABLE accounts (kind TEXT NOT NULL, account TEXT NOT NULL,
+    player TEXT NOT NULL REFERENCES players (id), name TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (kind, account));
+CREATE TABLE passes (player TEXT NOT NULL REFERENCES players (id), level INTEGER NOT NULL,
+    time BIGINT NOT NULL, PRIMARY KEY (player, level));
+INSERT INTO players (id, stamp, coin) VALUES ('a', 's', '1'), ('b', 's', '1'), ('c', 's', '1');
+INSERT INTO passes VALUES ('a', 0, 9), ('a', 1, 8), ('a', 2, 7), ('a', 4, 6),
+    ('b', 1, 5), ('b', 2, 5);
+)sql");
+    }
+    auto store = openSqliteStore(path, 1);
+    EXPECT_EQ(store->load("a")->passedCount, 3);
+    EXPECT_EQ(store->load("b")->passedCount, 0);
+    EXPECT_EQ(store->load("c")->passedCount, 0);
+    EXPECT_EQ(*store->loadPassed("a"), (std::vector<std::int64_t>{9, 8, 7}));
+}
+
 TEST(SchemaTest, ADatabaseFromANewerServerIsNotTouched) {
     testing::TempDir dir;
     std::string path = dir.path() + "/db.sqlite3";

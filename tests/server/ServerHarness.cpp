@@ -98,10 +98,10 @@ Client::Client(int port) : http_("127.0.0.1", port) {
     http_.set_read_timeout(30, 0);
 }
 
-Exchange Client::post(const std::string& path, const std::string& body) {
+Exchange Client::post(const std::string& path, const std::string& body,
+                      const std::string& contentType) {
     Exchange exchange;
-    // The game client sends the form content type and no headers of its own.
-    auto result = http_.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+    auto result = http_.Post(path.c_str(), body, contentType.c_str());
     if (!result) {
         ADD_FAILURE() << "no answer for " << path;
         return exchange;

@@ -63,8 +63,9 @@ public:
 
     // Posts the members as the game client does.
     Exchange call(const std::string& action, const std::map<std::string, std::string>& members);
-    // Posts a body as it stands.
-    Exchange post(const std::string& path, const std::string& body);
+    // Posts a body as it stands, with the content type the game client sends unless told.
+    Exchange post(const std::string& path, const std::string& body,
+                  const std::string& contentType = "text/plain");
     httplib::Result get(const std::string& path) { return http_.Get(path.c_str()); }
 
     // The IDCode for a device, with optional account ids.

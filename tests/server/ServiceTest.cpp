@@ -16,7 +16,9 @@ public:
                             const std::string&) override {
         fail();
     }
+    std::optional<std::string> knownDevice(const std::string&) override { fail(); }
     std::optional<PlayerState> load(const std::string&) override { fail(); }
+    std::optional<std::vector<std::int64_t>> loadPassed(const std::string&) override { fail(); }
     PushOutcome push(const std::string&, const Push&) override { fail(); }
     bool healthy() override { return false; }
     int schemaVersion() override { return 0; }

@@ -60,6 +60,19 @@ TEST(SettingsTest, KeyFromTheEnvironmentAndIpv6Listen) {
     EXPECT_EQ(outcome.settings->key, "Zz9yXx8wWv7uUt6sSr5qQp");
 }
 
+TEST(SettingsTest, TlsAndLimitsComeFromAnySource) {
+    SettingsOutcome outcome = load({"--tls-cert", "/etc/v/chain.pem", "--new-players-per-minute=0"},
+                                   {{"VANTORELLE_TLS_KEY", "/etc/v/key.pem"},
+                                    {"VANTORELLE_REQUEST_TIMEOUT", "3"},
+                                    {"VANTORELLE_MAX_CONNECTIONS", "500"}});
+    ASSERT_TRUE(outcome.settings) << outcome.error;
+    EXPECT_EQ(outcome.settings->tlsCertificate, "/etc/v/chain.pem");
+    EXPECT_EQ(outcome.settings->tlsKey, "/etc/v/key.pem");
+    EXPECT_EQ(outcome.settings->newPlayersPerMinute, 0);
+    EXPECT_EQ(outcome.settings->requestTimeout, 3);
+    EXPECT_EQ(outcome.settings->maxConnections, 500);
+}
+
 TEST(SettingsTest, RefusalsNameTheProblemButNeverTheKey) {
     struct Case {
         std::vector<std::string> arguments;
@@ -74,6 +87,8 @@ TEST(SettingsTest, RefusalsNameTheProblemButNeverTheKey) {
         {{"--frobnicate"}, {}, "unknown argument"},
         {{"--threads", "0"}, {}, "--threads wants a number"},
         {{"--connections", "many"}, {}, "--connections wants a number"},
+        {{"--request-timeout", "0"}, {}, "--request-timeout wants a number"},
+        {{"--new-players-per-minute", "-1"}, {}, "--new-players-per-minute wants a number"},
         {{}, {{"VANTORELLE_CIPHER_KEY", "shortsecret"}}, "must be 22 characters"},
         {{"--key-file", "/nonexistent/key"}, {}, "cannot read the key file"},
         {{"--config", "/nonexistent/conf"}, {}, "cannot read the config file"},

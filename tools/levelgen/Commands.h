@@ -1,7 +1,7 @@
 #pragma once
 
-// The subcommands of `levelgen`; each takes the arguments after its name and returns the exit
-// status.
+// The subcommands of `levelgen` (solve, generate) and of levelgen-content (archive, gallery);
+// each takes the arguments after its name and returns the exit status.
 
 #include <string>
 #include <vector>

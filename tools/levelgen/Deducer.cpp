@@ -11,6 +11,13 @@ namespace {
 // Deciding steps a what-if may take before it is given up: a person follows a short chain.
 constexpr int kWhatIfSteps = 8;
 
+// Keys of the what-if memory's hashes: one per block and colour, one per disabled clue.
+constexpr std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 constexpr int bitOf(int dr, int dc) {
     return (dr + 1) * 3 + (dc + 1);
 }
@@ -112,6 +119,33 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
 
     queued1_.assign(clues_.size(), 0);
     queued2_.assign(clues_.size(), 0);
+    reasonA_.assign(count, -1);
+    reasonB_.assign(count, -1);
+    tileColumns_ = (width + kTile - 1) / kTile;
+    keys_.resize(static_cast<std::size_t>(count) * 2);
+    tileAt_.resize(count);
+    for (int block = 0; block < count; ++block) {
+        keys_[block * 2] = blockKey(block, false);
+        keys_[block * 2 + 1] = blockKey(block, true);
+        tileAt_[block] = (block / width) / kTile * tileColumns_ + (block % width) / kTile;
+    }
+    tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
+    whatIfs_.assign(static_cast<std::size_t>(count) * 2 * kKept, Outcome{});
+    nextKept_.assign(static_cast<std::size_t>(count) * 2, 0);
+    for (const Clue& clue : clues_) {
+        clueRow_.push_back(clue.block / width);
+        clueCol_.push_back(clue.block % width);
+    }
+    dirtyIn_.assign(clues_.size(), 0);
+}
+
+std::uint64_t Deducer::blockKey(int block, bool black) {
+    return mix(0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(block) * 2 + (black ? 2 : 1)));
+}
+
+std::uint64_t Deducer::disabledKey(int clue) {
+    return mix(0xd1b54a32d192ed03ull * (static_cast<std::uint64_t>(clue) + 1) ^
+               0x5851f42d4c957f2dull);
 }
 
 int Deducer::openCount(int clue) const {
@@ -119,6 +153,10 @@ int Deducer::openCount(int clue) const {
 }
 
 void Deducer::setEnabled(int clue, bool enabled) {
+    if (clues_[clue].enabled != enabled) {
+        // What-ifs reaching the clue read it.
+        tileHash_[tileAt_[clues_[clue].block]] ^= disabledKey(clue);
+    }
     clues_[clue].enabled = enabled;
 }
 
@@ -165,8 +203,11 @@ void Deducer::clearQueues() {
 }
 
 bool Deducer::assign(int block, bool black) {
+    tileHash_[tileAt_[block]] ^= keys_[block * 2 + (black ? 1 : 0)];
     state_[block] = black ? 1 : 0;
     trail_.push_back(block);
+    reasonA_[block] = ruleA_;
+    reasonB_[block] = ruleB_;
     // Every covering clue is updated, even after a contradiction, so undo stays exact.
     for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
         Clue& clue = clues_[covers_[at].clue];
@@ -186,17 +227,8 @@ bool Deducer::assign(int block, bool black) {
 
 void Deducer::undo(std::size_t mark) {
     while (trail_.size() > mark) {
-        const int block = trail_.back();
+        unassign(trail_.back());
         trail_.pop_back();
-        const bool black = state_[block] == 1;
-        for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
-            Clue& clue = clues_[covers_[at].clue];
-            clue.unknown |= covers_[at].bit;
-            if (black) {
-                ++clue.remaining;
-            }
-        }
-        state_[block] = kUnknown;
     }
     contradiction_ = false;
     clearQueues();
@@ -226,20 +258,24 @@ bool Deducer::applyRule1(int index, bool& changed) {
         return true;
     }
     changed = true;
-    return setMask(index, clue.unknown, clue.remaining != 0);
+    ruleA_ = index;
+    const bool consistent = setMask(index, clue.unknown, clue.remaining != 0);
+    ruleA_ = -1;
+    return consistent;
 }
 
 bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
     const Clue& clueA = clues_[a];
-    const Clue& clueB = clues_[pair.other];
-    if (!clueB.enabled || clueB.unknown == 0) {
-        return true;
-    }
     const std::uint16_t both = clueA.unknown & pair.shared;
-    const int inBoth = popcount(both);
-    if (inBoth == 0) {
+    // Undecided blocks in the overlap are undecided in the other window too.
+    if (both == 0) {
         return true;
     }
+    const Clue& clueB = clues_[pair.other];
+    if (!clueB.enabled) {
+        return true;
+    }
+    const int inBoth = popcount(both);
     const std::uint16_t onlyA = clueA.unknown & static_cast<std::uint16_t>(~pair.shared);
     const std::uint16_t onlyB = clueB.unknown & static_cast<std::uint16_t>(~pair.sharedOther);
     const int inA = popcount(onlyA);
@@ -277,9 +313,14 @@ bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
         return true;
     }
     changed = true;
-    return (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
-           (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
-           (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+    ruleA_ = a;
+    ruleB_ = other;
+    const bool consistent = (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
+                            (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
+                            (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+    ruleA_ = -1;
+    ruleB_ = -1;
+    return consistent;
 }
 
 bool Deducer::applyRule2(int clue, bool& changed) {
@@ -314,7 +355,12 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
                 continue;
             }
             rule = 1;
-            if (!applyRule1(clue, changed)) {
+            // A clue reads its window; what it decides, the windows around those blocks.
+            const bool held = applyRule1(clue, changed);
+            if (reaching_) {
+                widenReach(clue, changed ? 3 : 1);
+            }
+            if (!held) {
                 return false;
             }
         } else if (maxRule >= 2 && head2_ < queue2_.size()) {
@@ -328,7 +374,12 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
                 continue;
             }
             rule = 2;
-            if (!applyRule2(clue, changed)) {
+            // A pair reads both windows, up to three blocks out; deciding reaches two more.
+            const bool held = applyRule2(clue, changed);
+            if (reaching_) {
+                widenReach(clue, changed ? 5 : 3);
+            }
+            if (!held) {
                 return false;
             }
         } else {
@@ -356,10 +407,69 @@ bool Deducer::whatIf(int block, bool black) {
     const Effort outside = effort_;
     int grade = 0;
     bool exhausted = false;
+    // Deciding the block reads the clues around it, whose windows reach two blocks further.
+    const int row = block / width_;
+    const int col = block % width_;
+    reach_ = {row - 2, row + 2, col - 2, col + 2};
+    reaching_ = true;
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
+    reaching_ = false;
     undo(before);
     effort_ = outside;
     return !consistent;
+}
+
+void Deducer::widenReach(int clue, int margin) {
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
+    reach_.top = std::min(reach_.top, row - margin);
+    reach_.bottom = std::max(reach_.bottom, row + margin);
+    reach_.left = std::min(reach_.left, col - margin);
+    reach_.right = std::max(reach_.right, col + margin);
+}
+
+std::uint64_t Deducer::reachHash(const Reach& reach) const {
+    std::uint64_t hash = 0;
+    for (int r = reach.top; r <= reach.bottom; ++r) {
+        for (int c = reach.left; c <= reach.right; ++c) {
+            hash ^= tileHash_[r * tileColumns_ + c];
+        }
+    }
+    return hash;
+}
+
+Deducer::Reach Deducer::tilesOf(const Reach& reach) const {
+    return {std::max(0, reach.top) / kTile, std::min(height_ - 1, reach.bottom) / kTile,
+            std::max(0, reach.left) / kTile, std::min(width_ - 1, reach.right) / kTile};
+}
+
+bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) const {
+    const std::size_t first = (static_cast<std::size_t>(block) * 2 + (black ? 1 : 0)) * kKept;
+    for (std::size_t at = first; at < first + kKept; ++at) {
+        const Outcome& known = whatIfs_[at];
+        if (known.valid && reachHash(known.tiles) == known.hash) {
+            contradicts = known.contradicts;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Deducer::whatIfRemembered(int block, bool black) {
+    bool contradicts = false;
+    if (whatIfKnown(block, black, contradicts)) {
+        return contradicts;
+    }
+    contradicts = whatIf(block, black);
+    // The oldest of the kept outcomes makes room.
+    const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
+    Outcome& known = whatIfs_[index * kKept + nextKept_[index]];
+    nextKept_[index] = static_cast<std::uint8_t>((nextKept_[index] + 1) % kKept);
+    known.valid = true;
+    known.contradicts = contradicts;
+    known.tiles = tilesOf(reach_);
+    known.hash = reachHash(known.tiles);
+    return contradicts;
 }
 
 bool Deducer::deduce(int maxRule, int& grade) {
@@ -371,6 +481,95 @@ bool Deducer::deduce(int maxRule, int& grade) {
             enqueue(clue);
         }
     }
+    return deduceQueued(maxRule, grade);
+}
+
+void Deducer::saveDerivation(Derivation& out) const {
+    out.blocks = trail_;
+    out.black.resize(trail_.size());
+    out.clueA.resize(trail_.size());
+    out.clueB.resize(trail_.size());
+    for (std::size_t at = 0; at < trail_.size(); ++at) {
+        const int block = trail_[at];
+        out.black[at] = static_cast<std::uint8_t>(state_[block] == 1);
+        out.clueA[at] = reasonA_[block];
+        out.clueB[at] = reasonB_[block];
+    }
+}
+
+void Deducer::unassign(int block) {
+    const bool black = state_[block] == 1;
+    tileHash_[tileAt_[block]] ^= keys_[block * 2 + (black ? 1 : 0)];
+    for (int at = coverStart_[block]; at < coverStart_[block + 1]; ++at) {
+        Clue& clue = clues_[covers_[at].clue];
+        clue.unknown |= covers_[at].bit;
+        if (black) {
+            ++clue.remaining;
+        }
+    }
+    state_[block] = kUnknown;
+}
+
+bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule) {
+    // A decision rests on every decided block of its clues' windows, so a dropped decision in
+    // one of them drops it too. In order, so only earlier decisions count. The kept ones stay
+    // in place and keep their order on the trail.
+    dirty_.clear();
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < current.blocks.size(); ++at) {
+        const int block = current.blocks[at];
+        const int a = current.clueA[at];
+        const int b = current.clueB[at];
+        if (a < 0 || a == dropped || b == dropped || dirtyIn_[a] > 0 ||
+            (b >= 0 && dirtyIn_[b] > 0)) {
+            dirty_.push_back(static_cast<int>(at));
+            for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+                ++dirtyIn_[covers_[cover].clue];
+            }
+            continue;
+        }
+        trail_[kept++] = block;
+    }
+    trail_.resize(kept);
+    clearQueues();
+    // Only clues with an undecided block can decide anything.
+    for (const int at : dirty_) {
+        const int block = current.blocks[at];
+        unassign(block);
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            const int clue = covers_[cover].clue;
+            dirtyIn_[clue] = 0;
+            if (clues_[clue].enabled) {
+                enqueue(clue);
+            }
+        }
+    }
+    int grade = 0;
+    if (!contradiction_ && deduceQueued(maxRule, grade) && solved()) {
+        return true;
+    }
+    // Back to `current`: its dropped decisions again, with their rules, in its order.
+    undo(kept);
+    for (const int at : dirty_) {
+        const int block = current.blocks[at];
+        state_[block] = current.black[at] != 0 ? 1 : 0;
+        tileHash_[tileAt_[block]] ^= keys_[block * 2 + state_[block]];
+        reasonA_[block] = current.clueA[at];
+        reasonB_[block] = current.clueB[at];
+        const bool black = state_[block] == 1;
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            Clue& clue = clues_[covers_[cover].clue];
+            clue.unknown &= static_cast<std::uint16_t>(~covers_[cover].bit);
+            if (black) {
+                --clue.remaining;
+            }
+        }
+    }
+    trail_ = current.blocks;
+    return false;
+}
+
+bool Deducer::deduceQueued(int maxRule, int& grade) {
     bool exhausted = false;
     for (;;) {
         if (!run(std::min(maxRule, 2), grade, -1, exhausted)) {
@@ -392,7 +591,7 @@ bool Deducer::deduce(int maxRule, int& grade) {
                 continue;
             }
             for (const bool black : {true, false}) {
-                if (!whatIf(block, black)) {
+                if (!whatIfRemembered(block, black)) {
                     continue;
                 }
                 found = true;

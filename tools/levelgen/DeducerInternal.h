@@ -64,6 +64,25 @@ public:
     };
     const Effort& effort() const { return effort_; }
 
+    // The decisions of a deduction in order, each with the clues of the rule that made it
+    // (-1 when no rule of one or two clues did: a what-if or a caller's choice).
+    struct Derivation {
+        std::vector<int> blocks;
+        std::vector<std::uint8_t> black;
+        std::vector<int> clueA;
+        std::vector<int> clueB;
+    };
+    void saveDerivation(Derivation& out) const;
+
+    // Whether deduce(maxRule) from nothing decided would decide every block, with `dropped` now
+    // disabled; `current` is the deduction in place, made while it was enabled. Rules 1 and 2
+    // reach the same decisions whatever their order, so every decision of `current` that rests
+    // neither on `dropped` nor on a decision that does is kept, and only the rest is deduced
+    // again; what rule 3 then finds depends only on the decisions in place, as from nothing.
+    // When true, the new deduction is in place (save it for the next call); when false,
+    // `current` is back in place.
+    bool solvesWithout(const Derivation& current, int dropped, int maxRule);
+
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
     bool active(int clue) const { return clues_[clue].enabled && clues_[clue].unknown != 0; }
     std::uint16_t unknownMask(int clue) const { return clues_[clue].unknown; }
@@ -112,6 +131,25 @@ private:
     // unlimited); `exhausted` tells when the budget ran out first.
     bool run(int maxRule, int& grade, int budget, bool& exhausted);
     bool whatIf(int block, bool black);
+    void unassign(int block);  // the clue side of undoing, trail untouched
+    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
+    struct Reach {
+        int top = 0;
+        int bottom = -1;
+        int left = 0;
+        int right = -1;
+    };
+    void widenReach(int clue, int margin);
+    // A what-if is a function of the decisions and enabled clues within its reach, so its
+    // outcome is kept with a hash of the tiles it covered and reused while that hash holds;
+    // the scan of rule 3 meets the same what-ifs again and again, across trials too.
+    bool whatIfRemembered(int block, bool black);
+    bool whatIfKnown(int block, bool black, bool& contradicts) const;
+    Reach tilesOf(const Reach& reach) const;
+    std::uint64_t reachHash(const Reach& tiles) const;
+    static std::uint64_t blockKey(int block, bool black);
+    static std::uint64_t disabledKey(int clue);
+    bool deduceQueued(int maxRule, int& grade);
     void enqueue(int clue);
     void clearQueues();
 
@@ -126,6 +164,33 @@ private:
     std::vector<int> pairStart_;
     std::vector<Pair> pairs_;
     std::vector<int> trail_;
+    std::vector<int> reasonA_;  // per decided block: the clues of the rule that decided it
+    std::vector<int> reasonB_;
+    int ruleA_ = -1;  // the clues of the rule being applied, -1 outside rules
+    int ruleB_ = -1;
+    // 2x2 tiles, each with the XOR of the keys of its decided blocks and disabled clues.
+    static constexpr int kTile = 2;
+    struct Outcome {
+        bool valid = false;
+        bool contradicts = false;
+        Reach tiles;
+        std::uint64_t hash = 0;
+    };
+    int tileColumns_ = 0;
+    std::vector<std::uint64_t> tileHash_;
+    std::vector<int> tileAt_;          // per block
+    std::vector<std::uint64_t> keys_;  // per block and colour
+    // Outcomes kept per block and colour: a trial meets what the one before met in its first
+    // round, not what that trial's later rounds left.
+    static constexpr std::size_t kKept = 4;
+    std::vector<Outcome> whatIfs_;  // kKept per block and colour
+    std::vector<std::uint8_t> nextKept_;
+    Reach reach_;               // of the what-if running
+    std::vector<int> clueRow_;  // of each clue's block
+    std::vector<int> clueCol_;
+    bool reaching_ = false;     // while a what-if runs
+    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
+    std::vector<int> dirty_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
     std::size_t head1_ = 0;  // queues are first in, first out

@@ -36,6 +36,12 @@ public:
     // deduction up to `rule` still decides every block.
     void pass(int rule) {
         std::vector<std::uint8_t> tried(removable_.size(), 0);
+        // Each trial starts from the last accepted deduction (what the clues then in place
+        // decide within `rule`), so a removal costs what it can change rather than a whole board.
+        deducer_.undo(0);
+        int ignored = 0;
+        deducer_.deduce(rule, ignored);
+        deducer_.saveDerivation(accepted_);
         for (;;) {
             int pick = -1;
             for (int clue = 0; clue < deducer_.clueCount(); ++clue) {
@@ -52,7 +58,8 @@ public:
             }
             tried[pick] = 1;
             deducer_.setEnabled(pick, false);
-            if (deducible(rule)) {
+            if (deducer_.solvesWithout(accepted_, pick, rule)) {
+                deducer_.saveDerivation(accepted_);
                 forEachNear(pick, [&](int other) { --density_[other]; });
             } else {
                 deducer_.setEnabled(pick, true);
@@ -82,8 +89,6 @@ public:
     }
 
 private:
-    bool deducible(int rule) { return grade(rule) > 0; }
-
     // Calls `visit` for every clue whose centre is within two rows and columns of `clue`'s.
     template <typename Visit>
     void forEachNear(int clue, Visit visit) const {
@@ -106,6 +111,7 @@ private:
     std::vector<std::uint64_t> order_;  // random tie-break between equally dense clues
     std::vector<int> density_;          // enabled clues near each clue
     std::vector<std::uint8_t> removable_;
+    Deducer::Derivation accepted_;
 };
 
 std::uint64_t pictureSeed(const Picture& picture, std::uint64_t seed) {

@@ -27,14 +27,6 @@ int ways(int open, int remaining) {
     return kChoose[open][remaining];
 }
 
-int findRoot(std::vector<int>& parent, int at) {
-    while (parent[at] != at) {
-        parent[at] = parent[parent[at]];
-        at = parent[at];
-    }
-    return at;
-}
-
 // Counts solutions, up to a cap of 2, where deduction stopped.
 //
 // At every node the open clues are split into groups that share no undecided block; each group
@@ -56,7 +48,7 @@ public:
 
     explicit Search(Deducer& deducer) : deducer_(deducer), random_(0x5eed) {
         near_.assign(deducer.blockCount(), 0);
-        parent_.resize(deducer.clueCount());
+        seen_.assign(deducer.clueCount(), 0);
         slot_.assign(deducer.clueCount(), -1);
     }
 
@@ -88,13 +80,18 @@ public:
 private:
     // Budgets count propagations. Attempts take turns among three ways to search, since each
     // has boards where it stalls and another does not; each way's budget doubles per turn.
+    // Look-ahead probing gets four times the budget: boards with several far apart solutions
+    // take it several thousand propagations, and cut off sooner it left them to the other ways,
+    // where they stalled for ten times as long.
     static constexpr long long kFirstBudget = 4000;
+    static constexpr long long kLookAheadShare = 4;
     static constexpr int kWays = 3;
 
     void startAttempt(int attempt) {
         probeAll_ = true;
         branchMark_ = deducer_.mark();
-        budget_ = kFirstBudget << std::min(attempt / kWays, 40);
+        budget_ = (attempt % kWays == 0 ? kLookAheadShare : 1) * kFirstBudget
+                  << std::min(attempt / kWays, 40);
         // Probing with look-ahead branching, probing with the most constrained clue, or plain
         // branching on the most constrained clue (cheap nodes: best where propagation does it).
         probing_ = attempt % kWays != 2;
@@ -301,35 +298,47 @@ private:
         return result;
     }
 
+    // The open clues of `clues` in groups that share no undecided block, each in the order of
+    // `clues`. Groups are found by walking links from clue to clue; the walk marks clues with
+    // stamps, so no per-node reset is needed.
     std::vector<std::vector<int>> split(const std::vector<int>& clues) {
-        std::vector<int> open;
+        stamp_ += 2;
+        const std::uint64_t open = stamp_;
         for (const int clue : clues) {
             if (deducer_.active(clue)) {
-                open.push_back(clue);
-                parent_[clue] = clue;
+                seen_[clue] = open;
             }
         }
-        for (const int clue : open) {
-            // A clue sharing an undecided block is open, so it is in `open` too.
-            deducer_.forEachLinked(clue, [&](int other) {
-                const int a = findRoot(parent_, clue);
-                const int b = findRoot(parent_, other);
-                if (a != b) {
-                    parent_[std::max(a, b)] = std::min(a, b);
-                }
-            });
-        }
-        std::vector<std::vector<int>> groups;
-        for (const int clue : open) {
-            const int root = findRoot(parent_, clue);
-            if (slot_[root] < 0) {
-                slot_[root] = static_cast<int>(groups.size());
-                groups.emplace_back();
+        int count = 0;
+        for (const int clue : clues) {
+            if (seen_[clue] != open) {
+                continue;
             }
-            groups[slot_[root]].push_back(clue);
+            // A clue sharing an undecided block with an open clue is open too, and in `clues`.
+            seen_[clue] = open + 1;
+            slot_[clue] = count;
+            walk_.assign(1, clue);
+            while (!walk_.empty()) {
+                const int at = walk_.back();
+                walk_.pop_back();
+                deducer_.forEachLinked(at, [&](int other) {
+                    if (seen_[other] == open) {
+                        seen_[other] = open + 1;
+                        slot_[other] = count;
+                        walk_.push_back(other);
+                    }
+                });
+            }
+            ++count;
         }
-        for (const int clue : open) {
-            slot_[clue] = -1;
+        std::vector<std::vector<int>> groups(count);
+        if (count == 1) {
+            groups.front().reserve(clues.size());
+        }
+        for (const int clue : clues) {
+            if (seen_[clue] == open + 1) {
+                groups[slot_[clue]].push_back(clue);
+            }
         }
         return groups;
     }
@@ -397,14 +406,16 @@ private:
     long long budget_ = 0;
     bool probing_ = true;
     bool lookAhead_ = true;
-    int probeChoice_ = -1;            // set by probe() when it forced nothing
-    static constexpr int kReach = 3;  // rows and columns around a change that probing revisits
-    bool probeAll_ = true;            // the first probe of an attempt tries every block
-    std::size_t branchMark_ = 0;      // the trail when the current branch was taken
-    std::vector<unsigned> near_;      // stamp_ where a block is near a change
-    unsigned stamp_ = 0;
-    std::vector<int> parent_;
-    std::vector<int> slot_;  // group of a root clue while splitting, else -1
+    int probeChoice_ = -1;             // set by probe() when it forced nothing
+    static constexpr int kReach = 3;   // rows and columns around a change that probing revisits
+    bool probeAll_ = true;             // the first probe of an attempt tries every block
+    std::size_t branchMark_ = 0;       // the trail when the current branch was taken
+    std::vector<std::uint64_t> near_;  // stamp_ where a block is near a change
+    std::uint64_t stamp_ = 0;          // 64 bits: a wrapped stamp would match stale marks
+    std::vector<std::uint64_t>
+        seen_;               // per clue: stamp_ while open in a split, stamp_ + 1 once walked
+    std::vector<int> slot_;  // per clue: its group in the last split
+    std::vector<int> walk_;
     std::vector<int> scratch_;
     std::vector<int> probeBlocks_;
 };

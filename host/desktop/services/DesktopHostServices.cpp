@@ -11,6 +11,7 @@
 #include "engine/host/HostRegistry.h"
 #include "game/bridge/HostMethods.h"
 #include "host/desktop/services/DeviceId.h"
+#include "host/desktop/services/GameClock.h"
 #include "host/desktop/services/HostTimer.h"
 #include "host/desktop/services/Spawn.h"
 #include "vantorelle/BuildSettings.h"
@@ -83,14 +84,21 @@ DesktopHostServices::DesktopHostServices(DesktopHostOptions options)
     }
     timer_ = std::make_unique<HostTimer>();
     std::weak_ptr<Handlers> handlers = handlers_;
-    videos_ = std::make_unique<SimulatedVideos>(
-        options_.videos, *timer_, [handlers](double remaining, double total) {
-            queueForMainThread([handlers, remaining, total] {
-                if (auto alive = handlers.lock(); alive && alive->videoProgress) {
-                    alive->videoProgress(remaining, total);
-                }
+    auto progress = [handlers](double remaining, double total) {
+        if (auto alive = handlers.lock(); alive && alive->videoProgress) {
+            alive->videoProgress(remaining, total);
+        }
+    };
+    if (options_.videos.gameClock) {
+        // Already on the main thread, also while the game is in the background.
+        gameClock_ = std::make_unique<GameClock>();
+        videos_ = std::make_unique<SimulatedVideos>(options_.videos, *gameClock_, progress);
+    } else {
+        videos_ = std::make_unique<SimulatedVideos>(
+            options_.videos, *timer_, [progress](double remaining, double total) {
+                queueForMainThread([progress, remaining, total] { progress(remaining, total); });
             });
-        });
+    }
     engine::Director::getInstance().setFrameSize(options_.frameSize.width,
                                                  options_.frameSize.height);
     registerMethods();
@@ -99,6 +107,7 @@ DesktopHostServices::DesktopHostServices(DesktopHostOptions options)
 DesktopHostServices::~DesktopHostServices() {
     // The thread first: its jobs use the videos and this object.
     timer_.reset();
+    gameClock_.reset();
     engine::HostRegistry* registry = engine::HostRegistry::getInstance();
     for (const host::Method& method : host::kAllMethods) {
         registry->unregisterStaticMethod(method.className, method.name, method.signature);
@@ -147,6 +156,7 @@ void DesktopHostServices::registerMethods() {
           host::kNativeRemove}) {
         onVoid(method, [] {});
     }
+    answering(host::kNativeAdShown, [] { return std::string("0"); });
 
     onVoid(host::kExitByUser, [handlers = handlers_] {
         if (handlers->exit) {
@@ -171,6 +181,16 @@ void DesktopHostServices::setExitHandler(ExitHandler handler) {
 
 void DesktopHostServices::waitUntilIdle() {
     timer_->waitUntilIdle();
+}
+
+void DesktopHostServices::advanceGameClock(double seconds) {
+    if (gameClock_) {
+        gameClock_->advance(seconds);
+    }
+}
+
+bool DesktopHostServices::isVideoPlaying() const {
+    return videos_->isPlaying();
 }
 
 std::string DesktopHostServices::deviceId() {

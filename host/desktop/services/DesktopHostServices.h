@@ -20,6 +20,7 @@
 
 namespace vantorelle::desktop {
 
+class GameClock;
 class HostTimer;
 
 // Puts a text on the system clipboard; false when it could not.
@@ -68,6 +69,9 @@ public:
 
     // Blocks until the host thread has nothing left to do (tests; never from a host method).
     void waitUntilIdle();
+    // Moves the game's clock on (videos on the game clock only); due work runs now. Main thread.
+    void advanceGameClock(double seconds);
+    bool isVideoPlaying() const;
 
 private:
     struct Handlers;
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<Handlers> handlers_;
     std::optional<std::string> deviceId_;
     std::unique_ptr<HostTimer> timer_;
+    std::unique_ptr<GameClock> gameClock_;
     std::unique_ptr<SimulatedVideos> videos_;
 };
 

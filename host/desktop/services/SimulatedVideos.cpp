@@ -14,7 +14,7 @@ double seconds(std::chrono::milliseconds duration) {
 
 }  // namespace
 
-SimulatedVideos::SimulatedVideos(const VideoOptions& options, HostTimer& timer,
+SimulatedVideos::SimulatedVideos(const VideoOptions& options, JobClock& timer,
                                  ProgressSink progress)
     : options_(options), timer_(timer), progress_(std::move(progress)) {}
 
@@ -37,6 +37,11 @@ void SimulatedVideos::load() {
 std::string SimulatedVideos::isReady() {
     std::lock_guard lock(mutex_);
     return options_.enabled && state_ == State::Ready ? "1" : "0";
+}
+
+bool SimulatedVideos::isPlaying() {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Playing;
 }
 
 void SimulatedVideos::show() {

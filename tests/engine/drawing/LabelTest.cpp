@@ -48,8 +48,9 @@ TEST_F(LabelTest, ChineseTextFindsAFontWithItsGlyphs) {
     // Four full-width characters of about one em each, and real ink (no empty boxes).
     EXPECT_GT(label->getContentSize().width, 4 * 32 * 0.8f);
     std::size_t inked = 0;
-    for (std::size_t i = 3; i < label->getTexture()->getImage().getPixels().size(); i += 4) {
-        inked += label->getTexture()->getImage().getPixels()[i] > 128;
+    const Image text = label->getTextImage();
+    for (std::size_t i = 3; i < text.getPixels().size(); i += 4) {
+        inked += text.getPixels()[i] > 128;
     }
     EXPECT_GT(inked, 200u);
 }
@@ -57,7 +58,8 @@ TEST_F(LabelTest, ChineseTextFindsAFontWithItsGlyphs) {
 // Total coverage of a label's glyphs.
 long ink(const Label* label) {
     long sum = 0;
-    const auto& pixels = label->getTexture()->getImage().getPixels();
+    const Image text = label->getTextImage();
+    const auto& pixels = text.getPixels();
     for (std::size_t i = 3; i < pixels.size(); i += 4) {
         sum += pixels[i];
     }
@@ -101,7 +103,7 @@ protected:
 TEST_F(TwiceScaleLabelTest, PointSizeMatchesTheSingleScale) {
     Label* label = Label::createWithSystemFont("Level 12", kFont, 36);
     const Size twice = label->getContentSize();
-    EXPECT_NEAR(label->getTexture()->getPixelsWide(), twice.width * 2, 1);
+    EXPECT_NEAR(label->getTextureRect().size.width, twice.width * 2, 1);
     driver_.director().setContentScaleFactor(1);
     Label* once = Label::createWithSystemFont("Level 12", kFont, 36);
     EXPECT_NEAR(twice.width, once->getContentSize().width, 3);

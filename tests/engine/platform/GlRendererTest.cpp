@@ -150,6 +150,94 @@ TEST_F(GlRendererTest, OneDrawCallPerRunOfEqualState) {
     renderer().popClipRect();
     renderer().endFrame();
     EXPECT_EQ(renderer().getLastFrameDrawCalls(), 2u);
+    // A clip around the whole frame (a full-screen scroll view) cuts nothing and ends nothing.
+    renderer().beginFrame(Size(100, 100));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().pushClipRect(Rect(-5, 0, 120, 100));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().pushClipRect(Rect(0, 0, 50, 50));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().popClipRect();
+    renderer().popClipRect();
+    const Quad outside = quadOver(Rect(60, 60, 10, 10), Color4B());
+    renderer().drawQuads(*a, &outside, 1, BlendMode::Alpha);
+    const Image image = finish();
+    EXPECT_EQ(renderer().getLastFrameDrawCalls(), 3u);
+    EXPECT_EQ(at(image, 65, 65), kRed);
+}
+
+// A quad joins the last batch of its texture when nothing drawn since overlaps it: fewer draw
+// calls, the same picture.
+TEST_F(GlRendererTest, QuadsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {
+    Texture* red = Texture::create(Image(1, 1, {255, 0, 0, 255}, true));
+    Texture* green = Texture::create(Image(1, 1, {0, 255, 0, 255}, true));
+    struct Step {
+        Texture* texture;
+        Rect rect;
+    };
+    struct Probe {
+        int x, y;
+        std::uint32_t pixel;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        unsigned calls;
+        std::vector<Probe> probes;
+    };
+    const Rect left(0, 0, 20, 20), middle(10, 0, 20, 20), right(60, 0, 20, 20);
+    const Case cases[] = {
+        // Red, green over it, red elsewhere: the second red goes with the first.
+        {{{red, left}, {green, middle}, {red, right}},
+         2,
+         {{5, 5, kRed}, {15, 5, 0x00ff00ffu}, {70, 5, kRed}}},
+        // The second red covers the green: it has to come after it.
+        {{{red, left}, {green, right}, {red, Rect(65, 0, 20, 20)}},
+         3,
+         {{62, 5, 0x00ff00ffu}, {70, 5, kRed}}},
+        {{{red, left}, {green, middle}, {red, Rect(25, 0, 10, 10)}},
+         3,
+         {{15, 5, 0x00ff00ffu}, {27, 5, kRed}}},
+        // Rows of markers with labels on them: two batches whatever their number.
+        {{{red, Rect(0, 0, 10, 10)},
+          {green, Rect(2, 2, 4, 4)},
+          {red, Rect(20, 0, 10, 10)},
+          {green, Rect(22, 2, 4, 4)},
+          {red, Rect(40, 0, 10, 10)},
+          {green, Rect(42, 2, 4, 4)}},
+         2,
+         {{1, 1, kRed}, {3, 3, 0x00ff00ffu}, {43, 3, 0x00ff00ffu}, {48, 8, kRed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls);
+        renderer().beginFrame(Size(100, 100));
+        for (const Step& step : c.steps) {
+            const Quad q = quadOver(step.rect, Color4B());
+            renderer().drawQuads(*step.texture, &q, 1, BlendMode::Alpha);
+        }
+        const Image image = finish();
+        EXPECT_EQ(renderer().getLastFrameDrawCalls(), c.calls);
+        for (const Probe& probe : c.probes) {
+            EXPECT_EQ(at(image, probe.x, probe.y), probe.pixel) << probe.x << "," << probe.y;
+        }
+    }
+}
+
+// A texture whose pixels change after its upload (a text page) shows the change next time.
+TEST_F(GlRendererTest, ChangedPixelsReachTheGpuBeforeTheNextDraw) {
+    Texture* page = Texture::create(Image(4, 4, std::vector<std::uint8_t>(64, 255), true));
+    page->setAntiAliased(false);
+    const Quad q = quadOver(Rect(0, 0, 100, 100), Color4B());
+    renderer().drawQuads(*page, &q, 1, BlendMode::Alpha);
+    EXPECT_EQ(at(finish(), 10, 10), 0xffffffffu);
+
+    // The top-right pixel turns red, the one left of it is cleared to transparent.
+    page->writePixels(Rect(2, 0, 1, 1), 3, 0, Image(1, 1, {255, 0, 0, 255}, true));
+    renderer().beginFrame(Size(100, 100));
+    renderer().drawQuads(*page, &q, 1, BlendMode::Alpha);
+    const Image image = finish();
+    EXPECT_EQ(at(image, 90, 90), kRed);
+    EXPECT_EQ(at(image, 60, 90), kBlack);
+    EXPECT_EQ(at(image, 10, 10), 0xffffffffu);
 }
 
 TEST_F(GlRendererTest, TexturesOutliveOrPredeceaseTheirGpuCopy) {

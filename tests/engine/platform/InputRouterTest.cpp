@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
@@ -124,6 +125,44 @@ TEST_F(InputRouterTest, BackgroundAndForegroundReachTheHooksOncePerChange) {
     EXPECT_EQ(log_[1].phase, 'c');
 }
 
+// While something else has the screen (a video), touches, keys and clicks reach nothing.
+TEST_F(InputRouterTest, NoInputReachesTheGameInTheBackground) {
+    std::vector<KeyCode> keys;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyReleased = [&keys](KeyCode k, Event*) { keys.push_back(k); };
+    driver_.director().getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+    int clicks = 0;
+    driver_.director().getEventDispatcher().addCustomEventListener(
+        InputRouter::kSecondaryClickEvent, [&clicks](EventCustom*) { ++clicks; });
+    InputEvent e;
+    e.type = InputEvent::Type::Background;
+    router_.handle(e);
+    router_.handle(pointer(InputEvent::Type::PointerDown, 0, Vec2(100, 100)));
+    router_.handle(pointer(InputEvent::Type::PointerUp, 0, Vec2(100, 100)));
+    router_.handle(pointer(InputEvent::Type::SecondaryClick, 0, Vec2(100, 100)));
+    e.type = InputEvent::Type::KeyUp;
+    e.key = KeyCode::Back;
+    router_.handle(e);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(clicks, 0);
+
+    e.type = InputEvent::Type::Foreground;
+    router_.handle(e);
+    router_.handle(pointer(InputEvent::Type::PointerDown, 0, Vec2(100, 100)));
+    EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(InputRouterTest, ARightClickIsACustomEventAtItsDesignPoint) {
+    std::vector<Vec2> clicks;
+    driver_.director().getEventDispatcher().addCustomEventListener(
+        InputRouter::kSecondaryClickEvent,
+        [&clicks](EventCustom* e) { clicks.push_back(*static_cast<Vec2*>(e->getUserData())); });
+    router_.handle(pointer(InputEvent::Type::SecondaryClick, 0, Vec2(10, 683)));
+    EXPECT_EQ(clicks, std::vector<Vec2>{Vec2(20, 0)});
+    EXPECT_TRUE(log_.empty());  // no touch
+}
+
 TEST_F(InputRouterTest, KeysReachKeyboardListeners) {
     std::vector<std::pair<KeyCode, bool>> keys;
     auto* listener = EventListenerKeyboard::create();
@@ -153,7 +192,12 @@ TEST(KeyMappingTest, BackAndMenuKeysComeFromTheirDesktopKeys) {
     for (const Case& c :
          {Case{27, KeyCode::Back}, Case{8, KeyCode::Back}, Case{0x4000010E, KeyCode::Back},
           Case{0x4000003A, KeyCode::Menu}, Case{0x40000076, KeyCode::Menu},
-          Case{0x40000065, KeyCode::Menu}, Case{'a', static_cast<KeyCode>('a')}}) {
+          Case{0x40000065, KeyCode::Menu}, Case{'a', static_cast<KeyCode>('a')},
+          // Play keys: either modifier, the keypad's keys, '=' as '+'.
+          Case{0x400000E5, KeyCode::Shift}, Case{0x400000E4, KeyCode::Ctrl},
+          Case{0x40000058, KeyCode::Enter}, Case{'=', KeyCode::Plus},
+          Case{0x40000057, KeyCode::Plus}, Case{0x40000056, KeyCode::Minus},
+          Case{0x40000052, KeyCode::Up}, Case{' ', KeyCode::Space}}) {
         EXPECT_EQ(keyCodeForSdlKey(c.sdlKey), c.key) << std::hex << c.sdlKey;
     }
 }

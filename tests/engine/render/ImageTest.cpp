@@ -76,6 +76,35 @@ std::pair<int, int> inkSpan(const Image& image) {
     return {first, last};
 }
 
+// Labels take their size from the measure and their pixels later: the two must agree.
+TEST(TextRasterizerTest, TheMeasureIsTheSizeOfThePicture) {
+    struct Case {
+        const char* text;
+        const char* font;
+        float size, width, height;
+    };
+    const Case cases[] = {
+        {"1138", "HelveticaNeue", 40, 0, 0},
+        {"00:01:15", "HelveticaNeue-Light", 22, 0, 0},
+        {"A longer text that wraps inside its box", "sans-serif", 32, 200, 0},
+        {"Boxed", "sans-serif", 20, 120, 90},
+        {"关卡提示", "sans-serif", 32, 0, 0},
+        {"two\nlines", "HelveticaNeue-Bold", 28, 0, 0},
+        {"", "sans-serif", 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle style;
+        style.fontName = c.font;
+        style.fontSize = c.size;
+        style.width = c.width;
+        style.height = c.height;
+        const Image image = rasterizeText(c.text, style);
+        EXPECT_EQ(measureText(c.text, style),
+                  Size(float(image.getWidth()), float(image.getHeight())));
+    }
+}
+
 TEST(TextRasterizerTest, AlignsInsideTheWrapWidth) {
     TextStyle style;
     style.fontName = "sans-serif";
@@ -117,6 +146,18 @@ TEST(TextRasterizerTest, ABoxTallerThanTheTextPlacesItVertically) {
     style.verticalAlignment = VerticalTextAlignment::Bottom;
     EXPECT_GT(inkRows(rasterizeText("Hint", style)).second, 80);
     EXPECT_TRUE(rasterizeText("", style).isEmpty());
+}
+
+// Digits inside Chinese text are drawn in the CJK face, as the ideographs around them; alone
+// they keep the face the label asks for.
+TEST(TextRasterizerTest, DigitsInChineseTextTakeTheChineseFace) {
+    TextStyle asked;
+    asked.fontName = "HelveticaNeue-Light";
+    asked.fontSize = 36;
+    TextStyle cjk = asked;
+    cjk.fontName = "Noto Sans CJK SC-Light";
+    EXPECT_EQ(rasterizeText("第12关", asked).getPixels(), rasterizeText("第12关", cjk).getPixels());
+    EXPECT_NE(rasterizeText("12", asked).getPixels(), rasterizeText("12", cjk).getPixels());
 }
 
 }  // namespace

@@ -131,3 +131,60 @@ TEST_F(KeyValueStoreTest, AFailedFlushKeepsTheChangesForTheNextOne) {
     EXPECT_TRUE(store->flush());
     EXPECT_EQ(reopen()->getStringForKey("k"), "v");
 }
+
+// The store holds the info tokens: one damaged file must not lose them. Whatever happens to the
+// file or to its copy alone, everything flushed before reads back, and the next flush heals it.
+TEST_F(KeyValueStoreTest, EitherCopyAloneCarriesEverythingThroughDamage) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& path);
+    };
+    const Damage kDamage[] = {
+        {"truncate", [](const std::string& path) { writeRaw(path, readRaw(path).substr(0, 60)); }},
+        {"empty", [](const std::string& path) { writeRaw(path, ""); }},
+        {"flip a byte",
+         [](const std::string& path) {
+             std::string bytes = readRaw(path);
+             const std::size_t at = bytes.find("0cc1");
+             bytes[at] ^= 0x01;  // still a valid plist, but another token
+             writeRaw(path, bytes);
+         }},
+        {"junk", [](const std::string& path) { writeRaw(path, "\x89PNG\r\n junk \x00\x01"); }},
+        {"delete", [](const std::string& path) { std::filesystem::remove(path); }},
+    };
+    const std::string copy = dir_.file("store.copy.plist");
+    for (const std::string& damaged : {file_, copy}) {
+        for (const Damage& damage : kDamage) {
+            SCOPED_TRACE(damaged + ": " + damage.name);
+            auto* store = reopen();
+            store->setStringForKey("ZuvozeInfoPassed", "0cc175b9c0f1b6a831c399e269772661");
+            store->setBoolForKey("Music", false);
+            ASSERT_TRUE(store->flush());
+            KeyValueStore::destroyInstance();
+
+            damage.apply(damaged);
+            store = reopen();
+            EXPECT_EQ(store->getStringForKey("ZuvozeInfoPassed"),
+                      "0cc175b9c0f1b6a831c399e269772661");
+            EXPECT_FALSE(store->getBoolForKey("Music", true));
+            // Healed by the next flush: both copies hold the values again.
+            ASSERT_TRUE(store->flush());
+            EXPECT_EQ(readRaw(file_), readRaw(copy));
+            EXPECT_EQ(
+                Plist::parseDictionary(readRaw(file_)),
+                (VariantMap{{"Music", Variant(false)},
+                            {"ZuvozeInfoPassed", Variant("0cc175b9c0f1b6a831c399e269772661")}}));
+        }
+    }
+}
+
+// A file from before the copies existed (no checksum) is read, and sealed by the next flush.
+TEST_F(KeyValueStoreTest, AFileWithoutChecksumIsReadAndGetsItsCopy) {
+    writeRaw(file_, Plist::writeDictionary({{"Sound", Variant(false)}}));
+    auto* store = reopen();
+    EXPECT_FALSE(store->getBoolForKey("Sound", true));
+    KeyValueStore::destroyInstance();
+    EXPECT_EQ(readRaw(dir_.file("store.copy.plist")), readRaw(file_));
+    std::filesystem::remove(file_);
+    EXPECT_FALSE(reopen()->getBoolForKey("Sound", true));
+}

@@ -1,6 +1,8 @@
 #include <zip.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <random>
 
 #include "TempDir.h"
@@ -69,6 +71,27 @@ TEST_F(ZipTest, ReadsStoredAndCompressedMembers) {
     EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/1.bin"), members_[0].bytes);
     EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/2.bin"), members_[1].bytes);
     EXPECT_EQ(files_->getFileDataFromZip("data.bin", "data/1.bin"), members_[0].bytes);
+}
+
+// The archive stays open between reads; a replaced, rewritten or removed file must not be read
+// through what was opened before.
+TEST_F(ZipTest, ReadsTheArchiveAsItIsNowAfterItChanged) {
+    ASSERT_EQ(files_->getFileDataFromZip(archive_, "data/1.bin"), members_[0].bytes);
+    const std::string replaced = binaryBytes(64) + "new";
+    writeArchive(archive_, {{"data/1.bin", replaced, true}});
+    EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/1.bin"), replaced);
+    EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/2.bin"), "");
+
+    const std::string other = dir_.file("other.bin");
+    writeArchive(other, {{"data/1.bin", "elsewhere", false}});
+    writeRaw(archive_, readRaw(other));
+    EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/1.bin"), "elsewhere");
+    EXPECT_EQ(files_->getFileDataFromZip(other, "data/1.bin"), "elsewhere");
+
+    std::remove(archive_.c_str());
+    EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/1.bin"), "");
+    writeArchive(archive_, members_);
+    EXPECT_EQ(files_->getFileDataFromZip(archive_, "data/2.bin"), members_[1].bytes);
 }
 
 TEST_F(ZipTest, MissingArchivesAndMembersGiveNoBytes) {

@@ -10,11 +10,11 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/storage/FileUtils.h"
-#include "game/app/AudioEngine.h"
 #include "game/app/GameApp.h"
 #include "game/bridge/NativeCallbacks.h"
 #include "game/bridge/VideoAdsDelegate.h"
 #include "game/bridge/WbAdsVideoDelegate.h"
+#include "game/common/AudioEngine.h"
 #include "tests/game/app/ShellFixture.h"
 
 namespace {

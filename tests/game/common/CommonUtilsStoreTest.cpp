@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,10 @@ protected:
     static void writeFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
     // A level archive whose members are the given level texts, numbered from 1.
     static void writeArchive(const std::string& path, const std::vector<std::string>& levels) {
@@ -71,9 +78,54 @@ TEST_F(CommonUtilsStore, LevelsComeFromTheWritableCopyOfTheArchive) {
     EXPECT_EQ(CommonUtils::getLevelInfo(3), "");
     EXPECT_EQ(CommonUtils::getLevelInfo(0), "");
 
-    // A copy already in place is used as it is, even when the resources change.
-    writeArchive(resources() + "data.bin", {"9|,,,,,,,,,|,,,,,,,,,"});
-    EXPECT_EQ(CommonUtils::getLevelInfo(2), "2|1,,,1|1,,,,");
+    // The copy stays from run to run while the shipped archive stays the same.
+    const std::string copy = writable_.path() + "data.bin";
+    const auto copied = std::filesystem::last_write_time(copy);
+    EXPECT_EQ(CommonUtils::getLevelInfo(1), "1|,|,");
+    EXPECT_EQ(std::filesystem::last_write_time(copy), copied);
+}
+
+// The copy never outlives its shipped archive: damaged, cut short, from an older build or
+// without its record, it is copied again, so every level opens and map and levels agree.
+TEST_F(CommonUtilsStore, ADamagedOrOutdatedCopyIsReplacedFromTheShippedArchive) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& copy)> damage;
+    };
+    const std::string older = writable_.path() + "older.bin";
+    writeArchive(older, {"9|,,,,,,,,,|,,,,,,,,,"});
+    const Case kCases[] = {
+        {"truncated", [](const std::string& copy) { std::filesystem::resize_file(copy, 100); }},
+        {"emptied", [](const std::string& copy) { writeFile(copy, ""); }},
+        {"junk", [](const std::string& copy) { writeFile(copy, std::string(4096, 'j')); }},
+        {"an older build's, stamp lost",
+         [&](const std::string& copy) {
+             std::filesystem::copy_file(older, copy,
+                                        std::filesystem::copy_options::overwrite_existing);
+             std::filesystem::remove(copy + ".stamp");
+         }},
+        {"a flipped byte in a member, size and stamp intact",
+         [](const std::string& copy) {
+             std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(40);
+             file.put('\x5a');
+         }},
+    };
+    writeArchive(resources() + "data.bin", {"1|,|,", "2|1,,,1|1,,,,"});
+    const std::string copy = writable_.path() + "data.bin";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CommonUtils::getLevelInfo(1), "1|,|,");
+        c.damage(copy);
+        EXPECT_EQ(CommonUtils::getLevelInfo(1), "1|,|,");
+        EXPECT_EQ(CommonUtils::getLevelInfo(2), "2|1,,,1|1,,,,");
+        EXPECT_EQ(readFile(copy), readFile(resources() + "data.bin"));
+    }
+
+    // A new build ships other levels: they reach the existing install.
+    writeArchive(resources() + "data.bin", {"7|,|,"});
+    EXPECT_EQ(CommonUtils::getLevelInfo(1), "7|,|,");
+    EXPECT_EQ(CommonUtils::getLevelInfo(2), "");
 }
 
 TEST_F(CommonUtilsStore, MissingOrDamagedArchiveGivesNoLevel) {

@@ -20,9 +20,11 @@ std::set<std::string> keysTheGameLooksUp() {
         "Cancel",
         "Check",
         "Confirm",
+        "Credits",
         "Feedback",
         "FastPass",
         "FastPassIntro",
+        "FinishedClues",
         "Flaunt",
         "FreeTips",
         "GameOverShareWord",
@@ -35,6 +37,7 @@ std::set<std::string> keysTheGameLooksUp() {
         "LevelIdx",
         "LevelLocate",
         "LevelLocateFromTo",
+        "MarkShapes",
         "Music",
         "NeedRate",
         "NeedRateThanks_1",
@@ -47,6 +50,7 @@ std::set<std::string> keysTheGameLooksUp() {
         "OFF",
         "ON",
         "Pause",
+        "ProgressUnreadable",
         "Rate",
         "Retry",
         "SeekHelp",
@@ -129,6 +133,33 @@ TEST_P(StringTables, FormatsTakeExactlyTheConversionsTheirCallersPass) {
             expected == conversionsTheCallersPass().end() ? "" : expected->second;
         EXPECT_EQ(conversionsOf(value.asString()), wanted) << key << ": " << value.asString();
     }
+}
+
+// The picture sets' licences ask for attribution: the in-game line names every set, who made
+// it and its licence, and where the full credits are.
+TEST_P(StringTables, CreditsNameEveryPictureSetItsAuthorsAndLicence) {
+    const auto table = loadTable(GetParam());
+    const auto entry = table.find("Credits");
+    ASSERT_NE(entry, table.end());
+    const std::string credits = entry->second.asString();
+    for (const char* part :
+         {"@iconify-json/game-icons", "Game Icons", "CC BY 3.0",
+          "@iconify-json/fluent-emoji-high-contrast", "Microsoft", "MIT",
+          "@iconify-json/emojione-monotone", "Emoji One", "CC BY 4.0", "credits.txt"}) {
+        EXPECT_NE(credits.find(part), std::string::npos) << part;
+    }
+}
+
+// Texts the review found wrong once: a square is written with the multiplication sign, and the
+// help names the locator by its popup's title.
+TEST_P(StringTables, TextsUseTheGamesOwnNamesAndSigns) {
+    const auto table = loadTable(GetParam());
+    for (const auto& [key, value] : table) {
+        EXPECT_EQ(value.asString().find("3x3"), std::string::npos) << key;
+    }
+    const std::string locatorTitle = table.at("LevelLocate").asString();
+    EXPECT_NE(table.at("Help_4_1").asString().find(locatorTitle), std::string::npos)
+        << "the help names the locator \"" << locatorTitle << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StringTables, testing::Values("en", "zh"));

@@ -13,7 +13,7 @@
 #include "engine/ui/ScrollView.h"
 #include "game/common/CommonUtils.h"
 #include "game/online/Player.h"
-#include "game/online/PlayerImageSprite.h"
+#include "game/map/PlayerImageSprite.h"
 
 namespace vantorelle {
 namespace {

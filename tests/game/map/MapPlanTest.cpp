@@ -219,6 +219,40 @@ TEST(MapPlanBackground, CoversTheWholeViewAtEveryOffsetTheMapReaches) {
     }
 }
 
+// Numbers far out once made building run forever (a float sum that stops growing) or ask for
+// more sprites than memory holds; such pages are refused, and an ordinary page next to them
+// still builds.
+TEST(MapPlanBounds, PagesWithNumbersFarOutAreRefusedAndBuildingEnds) {
+    struct Case {
+        const char* name;
+        PageContent content;
+    };
+    auto with = [](auto change) {
+        PageContent content = threeLevelPage();
+        change(content);
+        return content;
+    };
+    const Case kCases[] = {
+        {"a marker near 1e10", with([](PageContent& c) { (*c.levels)[1].y = 1e10f; })},
+        {"a marker at -1e12", with([](PageContent& c) { (*c.levels)[0].y = -1e12f; })},
+        {"a dot far right", with([](PageContent& c) { (*c.points)[0].x = 3e9f; })},
+        {"a decoration far up", with([](PageContent& c) { (*c.elements)[0].y = 5e11f; })},
+        {"a page a billion points high", with([](PageContent& c) { c.heightTiles = 1 << 25; })},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        const MapPlan p = plan(c.content, input(1138));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.height, 0);
+        EXPECT_TRUE(p.markers.empty());
+        EXPECT_TRUE(p.background.empty());
+        EXPECT_NE(log.find("map: the map page is refused"), std::string::npos) << log;
+    }
+    const MapPlan ordinary = plan(threeLevelPage(), input(1138));
+    EXPECT_EQ(ordinary.levelPositions.size(), 1138u);
+}
+
 TEST(MapPlanRealPage, HoldsEveryLevelAndEndsAboveTheLast) {
     engine::FileUtils::getInstance()->setSearchPaths({test::resourceDir() + "/data"});
     const std::string page = cipher::decryptBytes(

@@ -56,6 +56,8 @@ TEST_F(ChannelTest, PostsTheEncryptedObjectToTheActionUrl) {
     ASSERT_TRUE(requests[0].wellFormed);
     EXPECT_EQ(requests[0].members,
               (std::map<std::string, std::string>{{"me", "P1"}, {"name", "a+b/c="}}));
+    // Not a form: its base64 is taken verbatim, and form limits do not apply.
+    EXPECT_EQ(requests[0].contentType, "text/plain; charset=us-ascii");
     ASSERT_EQ(heard_.size(), 1u);
     EXPECT_TRUE(heard_[0].success);
     EXPECT_EQ(heard_[0].body, R"({"status":"ok","update":"u1"})");

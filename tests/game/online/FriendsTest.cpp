@@ -1,4 +1,4 @@
-// The stored friends list and the avatar sprites.
+// The stored friends list and the avatars' pictures.
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,8 @@
 #include <vector>
 
 #include "OnlineFixture.h"
-#include "engine/drawing/ClippingNode.h"
-#include "engine/drawing/Label.h"
-#include "engine/drawing/SpriteFrameCache.h"
 #include "engine/render/Image.h"
-#include "engine/render/TextureCache.h"
 #include "game/common/CommonUtils.h"
-#include "game/online/PlayerImageSprite.h"
 
 namespace online_test {
 namespace {
@@ -30,24 +25,10 @@ engine::Image blankImage(int width, int height) {
 
 class FriendsTest : public OnlineTest {
 protected:
-    void TearDown() override {
-        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-        engine::TextureCache::getInstance().removeAllTextures();
-        OnlineTest::TearDown();
-    }
+    void TearDown() override { OnlineTest::TearDown(); }
 
-    // The avatar pictures: the sheet frames in memory, the picture file 110 pixels wide.
+    // The avatar picture file, 110 pixels wide, found through the search paths.
     void loadPictures() {
-        auto addFrame = [](const char* name, int width, int height) {
-            engine::SpriteFrameCache::getInstance().addSpriteFrame(
-                engine::SpriteFrame::create(engine::Texture::create(blankImage(width, height))),
-                name);
-        };
-        addFrame("photo-player-bg.png", 70, 90);
-        addFrame("photo-player-mask.png", 60, 60);
-        addFrame("photo-name-bg.png", 80, 20);
-        addFrame("reward-player-bg.png", 120, 120);
-        addFrame("reward-player-mask.png", 100, 100);
         std::string dir = engine::FileUtils::getInstance()->getWritablePath();
         ASSERT_TRUE(blankImage(110, 110).savePng(dir + "photo-player.png"));
         engine::FileUtils::getInstance()->setSearchPaths({dir});
@@ -60,23 +41,6 @@ protected:
         }
         ASSERT_TRUE(vantorelle::InfoUtils::getInstance()->setValueForKey(
             "Player", Player::kFriendsKey, engine::Variant(std::move(stored))));
-    }
-
-    static engine::Sprite* pictureOf(engine::Node* frame) {
-        std::vector<engine::Node*> clips;
-        std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
-            if (auto* clip = dynamic_cast<engine::ClippingNode*>(node)) {
-                clips.push_back(clip);
-            }
-            for (engine::Node* child : node->getChildren()) {
-                walk(child);
-            }
-        };
-        walk(frame);
-        if (clips.size() != 1 || clips[0]->getChildrenCount() != 1) {
-            return nullptr;
-        }
-        return dynamic_cast<engine::Sprite*>(clips[0]->getChildren()[0]);
     }
 };
 
@@ -113,72 +77,12 @@ TEST_F(FriendsTest, EveryAvatarShowsThePlaceholder) {
     EXPECT_EQ(Player::getImageFile("", ""), "photo-player.png");
 }
 
-TEST_F(FriendsTest, WithoutItsPicturesNoAvatarIsMade) {
-    EXPECT_EQ(Player::getPlayerImageSprite("", "", "Ann"), nullptr);
-    EXPECT_EQ(Player::getPlayerSQImageSprite("", ""), nullptr);
-}
-
-TEST_F(FriendsTest, TheMapAvatarFramesAndCounterRotates) {
+TEST_F(FriendsTest, ThePictureComesAsPixels) {
+    EXPECT_TRUE(Player::getImage("G1", "F1").isEmpty()) << "no picture file yet";
     loadPictures();
-    vantorelle::PlayerImageSprite* avatar = Player::getPlayerImageSprite("", "", "Ann");
-    ASSERT_NE(avatar, nullptr);
-    EXPECT_EQ(avatar->getAnchorPoint(), engine::Vec2(0.5f, -0.5f));
-    ASSERT_EQ(avatar->getChildrenCount(), 1u);
-    engine::Node* holder = avatar->getChildren()[0];
-    EXPECT_EQ(holder->getPosition(), engine::Vec2(35, 55));
-    ASSERT_EQ(holder->getChildrenCount(), 2u) << "the picture and the name plate";
-
-    engine::Sprite* picture = pictureOf(avatar);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_FLOAT_EQ(picture->getScale(), 55.0f / 110.0f);
-    auto labels = driver_.findAll(
-        [](const engine::Node* node) {
-            return dynamic_cast<const engine::Label*>(node) != nullptr;
-        },
-        avatar);
-    ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(static_cast<engine::Label*>(labels[0])->getString(), "Ann");
-    EXPECT_EQ(static_cast<engine::Label*>(labels[0])->getDimensions(), engine::Size(75, 20));
-
-    avatar->setRotation(30);
-    EXPECT_EQ(avatar->getRotation(), 30);
-    EXPECT_EQ(holder->getRotation(), -30);
-    // A horizontal edge of the picture stays horizontal on screen.
-    engine::Vec2 left = picture->convertToWorldSpace(engine::Vec2(0, 0));
-    engine::Vec2 right = picture->convertToWorldSpace(engine::Vec2(100, 0));
-    EXPECT_NEAR(left.y, right.y, 1e-3) << "the picture stays upright";
-    // Without the counter-rotation it would turn with the frame.
-    holder->setRotation(0);
-    right = picture->convertToWorldSpace(engine::Vec2(100, 0));
-    EXPECT_GT(std::abs(left.y - right.y), 1);
-}
-
-TEST_F(FriendsTest, WithoutANameThereIsNoPlateAndWithoutIdsNoListener) {
-    loadPictures();
-    auto* avatar = Player::getPlayerImageSprite("", "", "");
-    ASSERT_NE(avatar, nullptr);
-    EXPECT_EQ(avatar->getChildren()[0]->getChildrenCount(), 1u);
-    engine::Sprite* picture = pictureOf(avatar);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(driver_.director().getEventDispatcher().getListenersForTarget(picture).empty());
-}
-
-TEST_F(FriendsTest, AnAccountEventReloadsThePicture) {
-    loadPictures();
-    engine::Sprite* square = Player::getPlayerSQImageSprite("G1", "F1");
-    ASSERT_NE(square, nullptr);
-    scene_->addChild(square);
-    engine::Sprite* picture = pictureOf(square);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->getParent()->getPosition(), engine::Vec2(60, 60));
-    EXPECT_FLOAT_EQ(picture->getScale(), 90.0f / 110.0f);
-    EXPECT_EQ(driver_.director().getEventDispatcher().getListenersForTarget(picture).size(), 2u);
-
-    for (const char* account : {"G1", "F1"}) {
-        picture->setScale(3);
-        driver_.sendCustomEvent(account);
-        EXPECT_FLOAT_EQ(picture->getScale(), 90.0f / 110.0f) << account;
-    }
+    const engine::Image image = Player::getImage("G1", "F1");
+    EXPECT_EQ(image.getWidth(), 110);
+    EXPECT_EQ(image.getHeight(), 110);
 }
 
 }  // namespace

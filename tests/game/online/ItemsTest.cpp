@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ostream>
 
 #include "OnlineFixture.h"
 #include "ScriptedServer.h"
+#include "game/progress/InfoNames.h"
 
 namespace online_test {
 namespace {
@@ -94,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Times, ShareTodayTest,
                                            ShareCase{"justUnderADay", 1700000000, 86399, true},
                                            ShareCase{"aDay", 1700000000, 86400, false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Stored times and balances outside their range (an older build kept whatever the server sent)
+// are read as absent or zero; the far negative time overflowed the day's arithmetic.
+TEST_F(ItemsTest, StoredValuesOutOfRangeReadAsAbsent) {
+    ASSERT_TRUE(Player::setShareTime(std::numeric_limits<long>::min(), false));
+    Player::setServerTime(1700000000);
+    EXPECT_TRUE(Player::isShareToday());
+    ASSERT_TRUE(Player::setShareTime(-3, false));
+    EXPECT_TRUE(Player::isShareToday());
+    ASSERT_TRUE(vantorelle::InfoUtils::getInstance()->setStringForKey(vantorelle::info::kPlayer,
+                                                                      Player::kCoinKey, "-5"));
+    EXPECT_EQ(Player::getCoins(), 0);
+}
 
 TEST_F(ItemsTest, VersionsNeedAValueAndPushWhenAsked) {
     Player::setIDCode("P1");

@@ -26,7 +26,7 @@ std::string RealServer::executable() {
     return std::string(VANTORELLE_TEST_BUILD_DIR) + "/server/vantorelle-server";
 }
 
-RealServer::RealServer() {
+RealServer::RealServer(const std::vector<std::string>& arguments) {
     const std::string program = executable();
     if (access(program.c_str(), X_OK) != 0) {
         why_ = "no server executable at " + program;
@@ -48,8 +48,15 @@ RealServer::RealServer() {
         if (log >= 0) {
             dup2(log, STDERR_FILENO);
         }
-        execl(program.c_str(), program.c_str(), "--listen", "127.0.0.1:0", "--data-dir",
-              dataDir_.c_str(), "--threads", "8", static_cast<char*>(nullptr));
+        std::vector<std::string> line = {
+            program, "--listen", "127.0.0.1:0", "--data-dir", dataDir_, "--threads", "8"};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : line) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     if (pid_ < 0) {

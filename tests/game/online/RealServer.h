@@ -6,12 +6,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace online_test {
 
 class RealServer {
 public:
-    RealServer();
+    // `arguments` are added to the command line (TLS files, for example).
+    explicit RealServer(const std::vector<std::string>& arguments = {});
     ~RealServer();
     RealServer(const RealServer&) = delete;
     RealServer& operator=(const RealServer&) = delete;

@@ -9,6 +9,7 @@
 
 #include "OnlineFixture.h"
 #include "RealServer.h"
+#include "game/bridge/HostMethods.h"
 
 namespace online_test {
 namespace {
@@ -150,6 +151,77 @@ TEST_F(RealServerTest, AStalePushLeadsToALoadThatReplacesLocalValues) {
     EXPECT_EQ(state["passed"], "2") << "the pass went out again on the loaded stamp";
     EXPECT_EQ(state["update"], Player::getServerUpdate());
     EXPECT_NE(current, Player::getServerUpdate());
+}
+
+TEST_F(RealServerTest, EveryLevelPassedOfflineGoesOutInOnePush) {
+    // Every level with a 3-digit time: a body well above the 8 KiB form decoders take.
+    std::vector<long> times;
+    for (int level = 0; level < LevelInfo::kMaxLevel; ++level) {
+        times.push_back(100 + level % 900);
+    }
+    ASSERT_TRUE(progress().setPassed(times));
+    progress().markAllPassedNeedSync();
+    launch();
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+    EXPECT_EQ(serverState()["passed"], std::to_string(LevelInfo::kMaxLevel));
+}
+
+TEST_F(RealServerTest, ProgressMadeOfflineGoesOutWithTheNextHandshake) {
+    launch();
+    // The server is out of reach while a level is passed; nothing else changes afterwards.
+    Player::setServerUrl("http://127.0.0.1:1/");
+    progress().pass(0, 95);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(progress().getPassedNeedSync().size(), 1u);
+    Player::setServerUrl(server_->baseUrl());
+    launch();
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+    EXPECT_EQ(serverState()["passed"], "1");
+}
+
+TEST_F(RealServerTest, ADeviceWithoutAnIdGetsAnIdCodeAndKeepsIt) {
+    engine::HostRegistry::getInstance()->registerString(vantorelle::host::kGetMobileId.className,
+                                                        vantorelle::host::kGetMobileId.name,
+                                                        [] { return std::string(); });
+    launch();
+    const std::string id = Player::getIDCode();
+    EXPECT_EQ(id.size(), 32u);
+    progress().pass(0, 95);
+    ASSERT_TRUE(settle());
+
+    // A later run of the same install sends the same id and stays the same player.
+    restart();
+    Player::setGameCenterId("G-later");  // makes this run send "me" again
+    launch();
+    EXPECT_EQ(Player::getIDCode(), id);
+    EXPECT_EQ(serverState()["passed"], "1");
+}
+
+TEST_F(RealServerTest, AfterTheServerLostThePlayerTheInstallRegistersAgainAndPushesAll) {
+    launch();
+    progress().pass(0, 95);
+    progress().pass(1, 61);
+    ASSERT_TRUE(Player::changeCoins(15, true));
+    ASSERT_TRUE(Player::setRateVersion("1.2", true));
+    ASSERT_TRUE(settle());
+    const std::string lost = Player::getIDCode();
+
+    // The server comes back without its data (an old backup, a new storage).
+    RealServer restored;
+    ASSERT_FALSE(restored.baseUrl().empty()) << restored.why();
+    Player::setServerUrl(restored.baseUrl());
+    progress().pass(2, 70);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(Player::getIDCode().size(), 32u);
+    EXPECT_NE(Player::getIDCode(), lost);
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+    auto state = serverState();
+    EXPECT_EQ(state["passed"], "3");
+    EXPECT_EQ(state["coin"], "35");
+    EXPECT_EQ(state["rate"], "1.2");
+    EXPECT_EQ(state["update"], Player::getServerUpdate());
+    EXPECT_EQ(Player::getCoins(), 35);
 }
 
 TEST_F(RealServerTest, AStatusOtherThanOkGivesNoCallback) {

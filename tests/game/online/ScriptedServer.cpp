@@ -12,7 +12,7 @@ namespace online_test {
 namespace {
 
 Received decode(const std::string& action, const std::string& body) {
-    Received request{action, body, {}, false};
+    Received request{action, body, {}, false, {}};
     if (body.rfind("data=", 0) != 0) {
         return request;
     }
@@ -38,6 +38,7 @@ ScriptedServer::ScriptedServer() {
                      const std::string action = request.matches[1];
                      std::unique_lock lock(mutex_);
                      received_.push_back(decode(action, request.body));
+                     received_.back().contentType = request.get_header_value("Content-Type");
                      released_.wait(lock, [&] { return stopping_ || !held_.count(action); });
                      auto found = answers_.find(action);
                      if (found == answers_.end()) {

@@ -26,6 +26,7 @@ struct Received {
     // The decrypted JSON members; empty when the body was not our cipher over an object.
     std::map<std::string, std::string> members;
     bool wellFormed = false;
+    std::string contentType;
 };
 
 class ScriptedServer {

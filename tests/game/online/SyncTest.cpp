@@ -231,6 +231,40 @@ INSTANTIATE_TEST_SUITE_P(Lists, PassedListTest,
                                            ListCase{"gapAboveLocal", 15, 3, 2, 3}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// What the server sends is kept only within its meaning: no more passes than levels, no
+// negative time or coin balance; each kind of refusal is logged once.
+TEST_F(SyncTest, ValuesOutsideTheirMeaningAreRefused) {
+    std::string passed;
+    for (int i = 0; i < 1200; ++i) {
+        passed += (i ? "," : "") + std::string(R"({"lv":")") + std::to_string(i) + R"(","gt":"7"})";
+    }
+    server_.answer("loadinfo", R"({"status":"ok","update":"u5","coin":"-5","lottery":"-7",)"
+                               R"("share":"-9223372036854775808","passed":"1200"})");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[)" + passed + "]}");
+    testing::internal::CaptureStderr();
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(progress().getPassedNum(), 1138u);
+    EXPECT_EQ(Player::getCoins(), 0);
+    EXPECT_EQ(Player::getLotteryTime(), 0);
+    Player::setServerTime(1700000000);
+    EXPECT_TRUE(Player::isShareToday()) << "a negative share time counts as never shared";
+    for (const char* refused : {"passes beyond the last level", "a negative coin",
+                                "a negative lottery", "a negative share"}) {
+        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+    }
+
+    // A negative best time ends the list there, as a missing one does.
+    passLevels(0);
+    server_.answer("loadinfo", R"({"status":"ok","update":"u7","passed":"3"})");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"5"},)"
+                                 R"({"lv":"1","gt":"-1"},{"lv":"2","gt":"6"}]})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(progress().getPassed(), (std::vector<long>{5}));
+}
+
 TEST_F(SyncTest, ElementsThatAreNoObjectsAreSkipped) {
     server_.answer("loadinfo", R"({"status":"ok","update":"u5","passed":"2"})");
     server_.answer("loadpassed",

@@ -151,6 +151,19 @@ TEST_F(MovesTest, SmallMovesKeepTheHoldAndLargerOnesCancelIt) {
     EXPECT_EQ(scene_->getHistory().size(), 1u);
 }
 
+// The back key pauses while the finger still holds the cursor: the popup is up before the hold
+// would fire, and the hold must not change the board under it.
+TEST_F(MovesTest, PausingCancelsAPendingHold) {
+    driver_->touchDown(cursorWorld());
+    driver_->advance(0.5);
+    driver_->pressKey(engine::KeyCode::Back);
+    driver_->advance(1.0);
+    EXPECT_EQ(scene_->getBlockState(55), 0);
+    EXPECT_TRUE(scene_->getHistory().empty());
+    driver_->touchUp(cursorWorld());
+    EXPECT_EQ(scene_->getBlockState(55), 0);
+}
+
 TEST_F(MovesTest, TheCursorStopsHalfABlockFromTheEdges) {
     driver_->touchDown(cursorWorld());
     driver_->touchMove(Vec2(-500, 2000));

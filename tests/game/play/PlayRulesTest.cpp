@@ -83,6 +83,9 @@ TEST(SaveHeader, RefusesUnreadableOrForeignHeaders) {
         "|1.0|0|0",
         "5|1,5|0|0",
         "5|1.0|99999999999|0",
+        "5|1.0|-1|0",
+        "5|1.0|0|-2147483648",
+        "5|-0.5|0|0",
     };
     for (const char* text : kBad) {
         SCOPED_TRACE(text);

@@ -60,5 +60,45 @@ TEST_F(PlayTest, DrawsHeaderBackgroundAndDecidedBlocks) {
     expectNear(pixel(image, worldOfBlock(white) + offset), {188, 188, 188});
 }
 
+// On the largest board, at the smallest zoom, the cursor must leave the selected block's colour
+// and its clue digit in sight: most of the block shows its fill, and the digit's white ink is
+// there.
+TEST_F(PlayTest, TheCursorLeavesTheSelectedBlocksColourAndDigitInSight) {
+    engine::test::OffscreenView view(*driver_);
+    if (!view.isAvailable()) {
+        GTEST_SKIP() << "no offscreen GL context: " << view.getError();
+    }
+    open(kLargestLevel);
+    // A black clue near the middle, selected (its digit turns white).
+    int clue = -1;
+    for (int offset = 0; clue < 0 && offset < 200; ++offset) {
+        const int block = scene_->getSelected() + offset;
+        if (scene_->isOnBoard(block) &&
+            scene_->getBlocks()[static_cast<std::size_t>(block)].label) {
+            clue = block;
+        }
+    }
+    ASSERT_GE(clue, 0);
+    select(clue);
+    scene_->blockChange({clue}, 1, false);
+    const float pitch = 120 * scene_->getScrollView()->getZoomScale();
+    ASSERT_LT(pitch, 25) << "not a small zoom";
+    const engine::Image image = view.capture();
+    ASSERT_FALSE(image.isEmpty());
+    const engine::Vec2 centre = worldOfBlock(clue);
+    int dark = 0, light = 0, all = 0;
+    const int half = static_cast<int>(pitch / 2) - 1;
+    for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+            const Rgb p = pixel(image, centre + engine::Vec2(float(dx), float(dy)));
+            ++all;
+            dark += p.r < 40 && p.g < 40 && p.b < 40;
+            light += p.r > 200 && p.g > 200 && p.b > 200;
+        }
+    }
+    EXPECT_GT(dark, all * 2 / 5) << "the block's black is hidden";
+    EXPECT_GT(light, 3) << "the digit is hidden";
+}
+
 }  // namespace
 }  // namespace play_test

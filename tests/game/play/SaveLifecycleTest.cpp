@@ -134,6 +134,22 @@ TEST_F(SaveTest, AnAbsurdTimeShowsCappedInsteadOfOverflowing) {
     EXPECT_EQ(scene_->getBlockState(1), 1);
 }
 
+// Counters never go negative: a check and a hint granted at the top of the range keep it, and
+// the save written after them reads back.
+TEST_F(SaveTest, CountersAtTheirTopStayThereAndTheSaveStillReadsBack) {
+    LevelInfo::saveLevelInfo(kPlainLevel, "6|1.000000|2147483647|2147483647", recordOf({}));
+    open(kPlainLevel);
+    ASSERT_EQ(scene_->getChecksUsed(), 2147483647);
+    scene_->onCompleted(0, 2);
+    scene_->onCompleted(0, 1);
+    EXPECT_EQ(scene_->getChecksUsed(), 2147483647);
+    EXPECT_EQ(scene_->getHintsUsed(), 2147483647);
+    leaveAndRestart();
+    open(kPlainLevel);
+    EXPECT_EQ(scene_->getChecksUsed(), 2147483647);
+    EXPECT_EQ(scene_->getHintsUsed(), 2147483647);
+}
+
 TEST_F(SaveTest, AHeaderOfAnotherLevelOrUnreadableStartsFresh) {
     for (const char* header : {"7|30.000000|0|0", "6|30,5|0|0", "6|30.000000|0"}) {
         SCOPED_TRACE(header);

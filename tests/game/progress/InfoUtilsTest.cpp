@@ -237,3 +237,32 @@ TEST_F(InfoUtilsTest, SeveralEntriesGoOutInOneWrite) {
     EXPECT_EQ(store()->getInfo("Save").values,
               (VariantMap{{"b", Variant("2")}, {"c", Variant(3)}}));
 }
+
+// A file that fails its token (copied from another device, token lost) still loads as empty,
+// but what it held is kept beside it before the next write replaces it, and the player is told
+// once per run, not once per file.
+TEST_F(InfoUtilsTest, AFileThatFailsItsTokenIsKeptAsideAndReportedOnce) {
+    ASSERT_TRUE(store()->setStringForKey("Passed", kIdKey, "many passes"));
+    ASSERT_TRUE(store()->setStringForKey("Save", kIdKey, "a save"));
+    const std::string passed = readRaw(infoFile("Passed"));
+    dropStores();
+    useDevice("device-B");
+    int told = 0;
+    InfoUtils::setUnreadableHandler([&told] { ++told; });
+
+    EXPECT_TRUE(store()->getInfo("Passed").values.empty());
+    EXPECT_TRUE(store()->getInfo("Save").values.empty());
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(store()->setStringForKey("Passed", kCoinKey, "one"));
+    EXPECT_EQ(readRaw(infoFile("Passed") + InfoUtils::kUnreadSuffix), passed);
+    EXPECT_NE(readRaw(infoFile("Passed")), passed);
+
+    // A later, smaller unreadable file never replaces the larger one kept aside.
+    dropStores();
+    useDevice("device-C");
+    EXPECT_TRUE(store()->getInfo("Passed").values.empty());
+    ASSERT_TRUE(store()->setStringForKey("Passed", kCoinKey, "two"));
+    EXPECT_EQ(readRaw(infoFile("Passed") + InfoUtils::kUnreadSuffix), passed);
+    EXPECT_EQ(told, 1);
+    InfoUtils::setUnreadableHandler({});
+}

@@ -94,9 +94,12 @@ protected:
                             hostTexts_[name] = *text;
                         }
                     }
-                    return method.signature == host::kStringResultSignature
-                               ? engine::HostValue{std::string(kVersion)}
-                               : engine::HostValue{};
+                    if (method.signature != host::kStringResultSignature) {
+                        return engine::HostValue{};
+                    }
+                    const auto answer = hostAnswers_.find(name);
+                    return engine::HostValue{answer == hostAnswers_.end() ? std::string(kVersion)
+                                                                          : answer->second};
                 });
         }
     }
@@ -139,6 +142,8 @@ protected:
     static float effectsVolume() { return engine::SoundPlayer::getInstance()->getEffectsVolume(); }
 
     std::string dir_;
+    // Answers of text methods other than kVersion, by method name.
+    std::map<std::string, std::string> hostAnswers_;
 
 private:
     std::map<std::string, int> hostCalls_;

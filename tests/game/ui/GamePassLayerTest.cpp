@@ -56,8 +56,34 @@ TEST_F(GamePassLayerTest, SolvingALevelOpensThePopupAndRecordsThePass) {
     EXPECT_EQ(LevelInfo::getInstance()->getPassedNum(), 8u);
     EXPECT_EQ(LevelInfo::getInstance()->getPassed()[7], 75);
     EXPECT_EQ(hostCalls("nativeLoad"), 1);
-    // Moved up for the native ad below it.
-    EXPECT_EQ(engine::test::HeadlessDriver::worldCenter(panel), Vec2(384, 683 + 200));
+    // This host shows no native ad (it answers the version text): the panel stays centred.
+    EXPECT_EQ(engine::test::HeadlessDriver::worldCenter(panel), Vec2(384, 683));
+}
+
+// The panel makes room below itself only when the host will show a native ad there.
+TEST_F(GamePassLayerTest, MovesUpOnlyForANativeAdTheHostShows) {
+    struct Case {
+        const char* answer;  // null: the host lacks the method
+        float lift;
+    };
+    for (const Case& c : {Case{"1", 200}, Case{"0", 0}, Case{"", 0}, Case{nullptr, 0}}) {
+        SCOPED_TRACE(c.answer ? c.answer : "no method");
+        if (c.answer) {
+            recordHost();
+            hostAnswers_["nativeAdShown"] = c.answer;
+        } else {
+            engine::HostRegistry::getInstance()->unregisterStaticMethod(
+                host::kNativeAdShown.className, host::kNativeAdShown.name,
+                host::kNativeAdShown.signature);
+        }
+        passLevels(3);
+        GameScene* play = runPlayScene(2, 30);
+        openOn(play);
+        driver().advanceFrames();
+        engine::Node* panel = driver().find(PopupLayer::kPanelName);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(engine::test::HeadlessDriver::worldCenter(panel), Vec2(384, 683 + c.lift));
+    }
 }
 
 TEST_F(GamePassLayerTest, ShowsThisTimeTheBestTimeAndABadgeForARecord) {

@@ -77,6 +77,7 @@ std::vector<std::string> expectedTexts() {
             start = end + 1;
         }
     }
+    expected.push_back(LocalLanguage::getInstance()->localizedString(HelpLayer::kCreditsKey));
     return expected;
 }
 
@@ -100,10 +101,14 @@ TEST_F(HelpLayerTest, SectionsStackTopDownAndOpenAtTheTop) {
         SCOPED_TRACE(labels[i]->getString());
         const engine::Label* label = labels[i];
         const bool title = label->getSystemFontSize() == HelpLayer::kTitleSize;
-        if (title && section++ > 0) {
+        // The credits close the page, a section's gap below the last one, in a smaller size.
+        const bool credits = i + 1 == labels.size();
+        if ((title && section++ > 0) || credits) {
             depth += HelpLayer::kSectionGap;
         }
-        if (!title) {
+        if (credits) {
+            EXPECT_EQ(label->getSystemFontSize(), HelpLayer::kCreditsSize);
+        } else if (!title) {
             depth += HelpLayer::kLineGap;
         }
         EXPECT_EQ(label->getAnchorPoint(), Vec2(0, 0.5f));
@@ -129,7 +134,7 @@ TEST_F(HelpLayerTest, BlankLinesLeaveNoEmptyParagraphsAndMissingTextsShowTheirKe
     HelpLayer* help = open();
     const std::vector<std::string> expected{
         "Rules",    "first",    "second",   "Help_1_0", "Help_1_1", "Help_2_0", "Help_2_1",
-        "Help_3_0", "Help_3_1", "Help_4_0", "Help_4_1", "Help_5_0", "Help_5_1"};
+        "Help_3_0", "Help_3_1", "Help_4_0", "Help_4_1", "Help_5_0", "Help_5_1", "Credits"};
     EXPECT_EQ(texts(help), expected);
     // A short page sits at the top of the view, not at its bottom.
     engine::ScrollView* view = help->getScrollView();

@@ -55,14 +55,15 @@ TEST_F(SettingLayerTest, RowsSpreadOverThePanelWithOrWithoutFeedback) {
             ASSERT_EQ(button != nullptr, i < c.centres.size()) << names[i];
             if (button) {
                 EXPECT_NEAR(button->getPosition().x, c.centres[i], 1e-3);
-                EXPECT_EQ(button->getPosition().y, 112);
+                // Raised, with everything above the clue aids, by their rows.
+                EXPECT_EQ(button->getPosition().y, 112 + SettingLayer::kAidsHeight);
             }
         }
         // The switch row keeps the margin on both sides of the panel.
         engine::Node* panel = popup->getContentPanel();
         const engine::Rect sound = switchNamed(SettingLayer::kSoundSwitchName)->getBoundingBox();
         EXPECT_NEAR(sound.getMaxX(), panel->getContentSize().width - c.margin, 1e-3);
-        EXPECT_EQ(sound.getMidY(), 336);
+        EXPECT_EQ(sound.getMidY(), 336 + SettingLayer::kAidsHeight);
         const engine::Rect music = switchNamed(SettingLayer::kMusicSwitchName)->getBoundingBox();
         EXPECT_GT(music.getMinX(), c.margin);
         popup->removeFromParent();
@@ -71,6 +72,46 @@ TEST_F(SettingLayerTest, RowsSpreadOverThePanelWithOrWithoutFeedback) {
     EXPECT_FLOAT_EQ(SettingLayer::buttonGap(4), 75);
     EXPECT_FLOAT_EQ(SettingLayer::switchMargin(4), 42.5f);
     EXPECT_FLOAT_EQ(SettingLayer::switchMargin(3), 44);
+}
+
+// The two clue aids: off until the player turns them on, a row each below the others, and
+// stored with the other switches at once.
+TEST_F(SettingLayerTest, ClueAidsAreOffSwitchesBelowTheOtherRowsAndStoredAtOnce) {
+    SettingLayer* popup = open();
+    EXPECT_EQ(popup->getContentPanel()->getContentSize().height, 558 + 2 * 90);
+    const float soundY = switchNamed(SettingLayer::kSoundSwitchName)->getBoundingBox().getMidY();
+    const float buttonsY = driver().find(SettingLayer::kShareButtonName)->getPosition().y;
+    struct Case {
+        const char* name;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {SettingLayer::kFinishedCluesSwitchName, CommonUtils::getFinishedCluesDimmed},
+        {SettingLayer::kMarkShapesSwitchName, CommonUtils::getMarksByShape}};
+    float lastY = buttonsY;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WbControlSwitch* control = switchNamed(c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_FALSE(control->isOn());
+        EXPECT_FALSE(c.stored());
+        const engine::Rect box = control->getBoundingBox();
+        EXPECT_LT(box.getMidY(), lastY - 60);  // below the row before it
+        EXPECT_LT(box.getMidY(), soundY);
+        EXPECT_GT(box.getMinY(), 0);
+        lastY = box.getMidY();
+        soundsSinceLastProbe();
+        for (const bool on : {true, false, true}) {
+            ASSERT_TRUE(driver().tap(c.name));
+            driver().advance(0.3);
+            EXPECT_EQ(c.stored(), on);
+            EXPECT_EQ(soundsSinceLastProbe(), 1);
+        }
+    }
+    // A new store reads them back, as the next run of the game would.
+    engine::KeyValueStore::destroyInstance();
+    EXPECT_TRUE(CommonUtils::getFinishedCluesDimmed());
+    EXPECT_TRUE(CommonUtils::getMarksByShape());
 }
 
 // The same switches on both popups.

@@ -101,6 +101,8 @@ TEST_F(ToastTest, SizesItselfToTheTextAndWrapsLongText) {
         if (c.wrapWidth > 0) {
             EXPECT_EQ(text.width, c.wrapWidth);
             EXPECT_GT(text.height, 2 * 32);  // several lines
+            // Each line centred in the toast, not flush left.
+            EXPECT_EQ(label->getAlignment(), engine::TextAlignment::Center);
         }
         EXPECT_EQ(toastSprite()->getContentSize(),
                   Size(std::max(text.width + 60, 99.0f), std::max(text.height + 60, 99.0f)));

@@ -16,7 +16,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/ControlButton.h"
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "tests/support/HeadlessDriver.h"
 #include "tests/support/TestPaths.h"
 

@@ -150,14 +150,13 @@ TEST_F(WbControlSwitchTest, PlacesTrackCaptionsAndThumbForAPosition) {
         EXPECT_EQ(n->getOnLabel()->isVisible(), s.onCaption);
         EXPECT_EQ(n->getOffLabel()->isVisible(), s.offCaption);
     }
-    // The captions sit in the half the thumb leaves free, as far from the end as from the edges.
-    auto inset = [](const engine::Label* label) {
-        const Size& size = label->getContentSize();
-        return kTrackWidth / 2 - size.width / 2 - (kTrackHeight - size.height) / 2;
-    };
-    EXPECT_EQ(n->getOffLabel()->getPosition(), Vec2(inset(n->getOffLabel()), 0));
+    // The captions sit centred in the part of the track the thumb leaves free, as far from the
+    // thumb as from the track's end, whatever their size.
+    const float thumbEdge = -n->getOffPosition() - n->getThumb()->getContentSize().width / 2;
+    const float inset = (kTrackWidth / 2 - thumbEdge) / 2;
+    EXPECT_EQ(n->getOffLabel()->getPosition(), Vec2(inset, 0));
     n->setSliderXPosition(1000);
-    EXPECT_EQ(n->getOnLabel()->getPosition(), Vec2(-inset(n->getOnLabel()), 0));
+    EXPECT_EQ(n->getOnLabel()->getPosition(), Vec2(-inset, 0));
 }
 
 TEST_F(WbControlSwitchTest, SetOnJumpsOrSlidesAndReportsEachChangeOnce) {

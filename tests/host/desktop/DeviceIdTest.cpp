@@ -11,6 +11,7 @@
 #include "host/desktop/services/DeviceId.h"
 
 using vantorelle::CommonUtils;
+using vantorelle::desktop::kDeviceIdCopyFile;
 using vantorelle::desktop::kDeviceIdFile;
 using vantorelle::desktop::loadOrCreateDeviceId;
 using vantorelle::test::DesktopHost;
@@ -55,6 +56,63 @@ TEST(DeviceId, ADamagedFileIsReplacedByAValidIdentifier) {
         EXPECT_EQ(id->size(), 32u);
         EXPECT_EQ(readFile(dir.path() / kDeviceIdFile), *id + "\n");
     }
+}
+
+// Every info token includes the identifier: whatever happens to the file or to its copy alone,
+// the identifier stays the same and both files are whole again afterwards.
+TEST(DeviceId, EitherCopyAloneKeepsTheIdentifierThroughDamage) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::filesystem::path& path);
+    };
+    const Damage kDamage[] = {
+        {"truncate",
+         [](const std::filesystem::path& path) { writeFile(path, readFile(path).substr(0, 20)); }},
+        {"empty", [](const std::filesystem::path& path) { writeFile(path, ""); }},
+        {"flip a byte",
+         [](const std::filesystem::path& path) {
+             std::string bytes = readFile(path);
+             bytes[5] = bytes[5] == '0' ? '1' : '0';  // still 32 hex digits
+             writeFile(path, bytes);
+         }},
+        {"junk",
+         [](const std::filesystem::path& path) {
+             writeFile(path,
+                       "\x7f"
+                       "ELF junk");
+         }},
+        {"delete", [](const std::filesystem::path& path) { std::filesystem::remove(path); }},
+    };
+    ScratchDir dir;
+    const auto first = loadOrCreateDeviceId(dir.path(), nullptr);
+    ASSERT_TRUE(first);
+    const std::string file = readFile(dir.path() / kDeviceIdFile);
+    const std::string copy = readFile(dir.path() / kDeviceIdCopyFile);
+    for (const char* damaged : {kDeviceIdFile, kDeviceIdCopyFile}) {
+        for (const Damage& damage : kDamage) {
+            SCOPED_TRACE(std::string(damaged) + ": " + damage.name);
+            damage.apply(dir.path() / damaged);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(loadOrCreateDeviceId(dir.path(), nullptr), first);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(readFile(dir.path() / kDeviceIdFile), file);
+            EXPECT_EQ(readFile(dir.path() / kDeviceIdCopyFile), copy);
+        }
+    }
+}
+
+// With both copies damaged the identity is gone; the new one is announced and the old file kept.
+TEST(DeviceId, ANewIdentifierIsNeverMadeSilently) {
+    ScratchDir dir;
+    ASSERT_TRUE(loadOrCreateDeviceId(dir.path(), nullptr));
+    writeFile(dir.path() / kDeviceIdFile, "damaged");
+    writeFile(dir.path() / kDeviceIdCopyFile, "damaged too");
+    testing::internal::CaptureStderr();
+    const auto id = loadOrCreateDeviceId(dir.path(), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(id);
+    EXPECT_NE(log.find("no valid device identifier"), std::string::npos) << log;
+    EXPECT_EQ(readFile(dir.path() / "mobile-id.damaged"), "damaged");
 }
 
 TEST(DeviceId, KeepsAValidFileWrittenWithoutANewline) {

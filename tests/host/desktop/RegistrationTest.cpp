@@ -27,6 +27,9 @@ TEST_F(DesktopHost, AnswersEveryHostMethodWhileItRuns) {
           host::kNativeRemove}) {
         EXPECT_TRUE(host::call(method));
     }
+    // No native ad: the level-complete popup keeps its place.
+    EXPECT_EQ(host::callForText(host::kNativeAdShown), "0");
+    EXPECT_FALSE(vantorelle::AdUtils::nativeAdShown());
     EXPECT_TRUE(notices_.empty());
 
     services_.reset();

@@ -54,6 +54,45 @@ TEST_F(DesktopVideos, LoadThenShowReportsReadyAndTheRewardOnTheMainThread) {
     }
 }
 
+// On the game's clock nothing moves but the clock: a video loads and plays in game time, and
+// the countdown comes at once, on the main thread, as the clock passes each step.
+TEST_F(DesktopVideos, OnTheGameClockLoadingAndPlayingTakeGameTimeOnly) {
+    auto given = options();
+    given.videos.gameClock = true;
+    given.videos.loadDelay = std::chrono::milliseconds(500);
+    given.videos.duration = std::chrono::seconds(2);
+    given.videos.progressStep = std::chrono::seconds(1);
+    start(std::move(given));
+    std::vector<double> countdown;
+    services_->setVideoProgressHandler(
+        [&countdown](double remaining, double) { countdown.push_back(remaining); });
+
+    VideoAds::load();
+    services_->waitUntilIdle();  // the host thread has nothing to do with it
+    EXPECT_FALSE(VideoAds::isReady());
+    services_->advanceGameClock(0.4);
+    EXPECT_FALSE(VideoAds::isReady());
+    services_->advanceGameClock(0.1);
+    EXPECT_TRUE(VideoAds::isReady());
+    driver_.advanceFrames(1);
+    EXPECT_EQ(log_, (std::vector<VideoCall>{{&delegate_, "ready"}}));
+
+    log_.clear();
+    VideoAds::show(2);
+    EXPECT_TRUE(services_->isVideoPlaying());
+    services_->advanceGameClock(0);
+    EXPECT_EQ(countdown, std::vector<double>{2});
+    services_->advanceGameClock(1.5);
+    EXPECT_EQ(countdown, (std::vector<double>{2, 1}));
+    driver_.advanceFrames(1);
+    EXPECT_TRUE(log_.empty()) << "still playing";
+    services_->advanceGameClock(0.5);
+    EXPECT_EQ(countdown, (std::vector<double>{2, 1, 0}));
+    EXPECT_FALSE(services_->isVideoPlaying());
+    driver_.advanceFrames(1);
+    EXPECT_EQ(log_, (std::vector<VideoCall>{{&delegate_, "completed", 0, 2}}));
+}
+
 TEST_F(DesktopVideos, ShowWithoutAReadyVideoDoesNothing) {
     start();
     VideoAds::show(1);

@@ -151,10 +151,14 @@ TEST_F(DesktopRunTest, ABadScriptStopsBeforeTheGameStarts) {
 TEST_F(DesktopRunTest, HelpListsTheOptionsAndScriptSteps) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.code, 0);
-    for (const char* word : {"--frame", "--scale", "--lang", "--res", "--data", "--server",
-                             "--offscreen", "--script", "--shots", "tap X Y", "wait-frames"}) {
+    for (const char* word :
+         {"--frame", "--scale", "--lang", "--res", "--data", "--server", "--offscreen", "--script",
+          "--shots", "tap X Y", "wait-frames", "Ctrl+Z", "Shift + arrows", "right click"}) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }
+    // The design size of the chosen frame, in which the script's points are given.
+    EXPECT_NE(run({"--frame", "1080x2160", "--help"}).out.find("831.5 x 1663 points"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "engine/core/Variant.h"
 #include "engine/drawing/SpriteFrameCache.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/storage/Plist.h"
 #include "engine/tmx/TmxMap.h"
+#include "engine/ui/ControlButton.h"
 #include "game/map/MapPlan.h"
 #include "game/progress/LevelInfo.h"
 
@@ -26,6 +28,9 @@ constexpr float kBlock = 120;
 // The board sits 2 points inside its container, and the fit keeps 4 points of the view free.
 constexpr float kBoardInset = 2;
 constexpr float kFitMargin = 4;
+// The assist buttons' captions and the gap before each, from the bar's right edge.
+constexpr float kAssistTextSize = 32;
+constexpr float kAssistGap = 10;
 // The banner the host keeps room for, in window pixels at the art's scale.
 constexpr float kBannerPixels = 100;
 
@@ -131,6 +136,24 @@ PlayLayout layOutPlay(const Screen& screen, const SheetSizes& sheets, int column
         (width - container.width * play.zoom) / 2 + kBoardInset * play.zoom,
         bottomReserve + (viewHeight - container.height * play.zoom) / 2 + kBoardInset * play.zoom};
     return play;
+}
+
+engine::Vec2 assistButton(const Screen& screen, const std::vector<std::string>& captions,
+                          std::size_t index) {
+    const float scale = screen.contentScale();
+    float x = screen.width();
+    float centre = x;
+    for (std::size_t i = 0; i <= index && i < captions.size(); ++i) {
+        engine::TextStyle style;
+        style.fontName = "HelveticaNeue-Light";
+        style.fontSize = kAssistTextSize * scale;
+        const float text = float(engine::rasterizeText(captions[i], style).getWidth()) / scale;
+        const float width = text + 2 * engine::ControlButton::kDefaultHorizontalMargin;
+        x -= kAssistGap;
+        centre = x - width / 2;
+        x -= width;
+    }
+    return {centre, Screen::kHeight - kHeaderHeight - kBarHeight / 2};
 }
 
 }  // namespace vantorelle::e2e

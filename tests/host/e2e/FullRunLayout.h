@@ -76,4 +76,10 @@ struct PlayLayout {
 
 PlayLayout layOutPlay(const Screen& screen, const SheetSizes& sheets, int columns, int rows);
 
+// The control bar's assist buttons from the right edge leftwards, each as wide as its caption
+// (the system font at 32 points, as the game measures it) and its button margins; the centre of
+// the one at `index` (0: the rightmost).
+engine::Vec2 assistButton(const Screen& screen, const std::vector<std::string>& captions,
+                          std::size_t index);
+
 }  // namespace vantorelle::e2e

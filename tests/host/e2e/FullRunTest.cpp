@@ -113,9 +113,8 @@ public:
     void tap(Vec2 at) { text_ += "tap " + point(at) + "\n"; }
     void drag(Vec2 from, Vec2 to) { text_ += "drag " + point(from) + " " + point(to) + "\n"; }
     void wait(double seconds) { text_ += "wait " + number(seconds) + "\n"; }
+    void key(const std::string& name) { text_ += "key " + name + "\n"; }
     void waitFrames(int frames) { text_ += "wait-frames " + std::to_string(frames) + "\n"; }
-    // The app away for that long by the wall clock: no frame runs meanwhile.
-    void background(double seconds) { text_ += "background " + number(seconds) + "\n"; }
     void screenshot(const std::string& name) {
         text_ += "screenshot " + name + "\n";
         shots_.push_back(name);
@@ -235,10 +234,10 @@ constexpr float kPanelWidth = 620;
 constexpr float kFastPassPanel = 714;
 constexpr float kFastPassGap = 112;
 constexpr float kFastPassRowY = 112;
-// Level complete: Home, Retry, Next at a sixth, half and five sixths, 336 up; the panel is
-// raised 200 to make room for a native ad below it.
+// Level complete: Home, Retry, Next at a sixth, half and five sixths, 336 up; the panel stays
+// centred, since the desktop host shows no native ad below it.
 constexpr float kLevelCompletePanel = 844;
-constexpr float kLevelCompleteLift = 200;
+constexpr float kLevelCompleteLift = 0;
 constexpr float kLevelCompleteRowY = 336;
 // Pause: Home, Retry, Help the same way, 112 up.
 constexpr float kPausePanel = 558;
@@ -251,11 +250,11 @@ constexpr double kSceneSeconds = 0.5;
 constexpr double kPopupSeconds = 0.3;
 // Solved: the board zooms out and in (about 1.25 s), then the popup opens.
 constexpr double kCompletionSeconds = 2.0;
-// The simulated videos are shortened for the run (--video-load, --video-length); the slack
-// beyond their times covers a busy machine's timer thread.
+// The simulated videos are shortened for the run (--video-load, --video-length). They run on
+// the game's frames, so a wait of their time is always enough.
 constexpr double kVideoLoadSeconds = 0.3;
-constexpr double kVideoLengthSeconds = 1.0;
-constexpr double kClockSlack = 1.0;
+// Longer than all the time level 8 is played, so a video counted in its time shows.
+constexpr double kVideoLengthSeconds = 2.0;
 
 constexpr std::chrono::seconds kRunLimit{150};
 
@@ -268,11 +267,27 @@ std::string levelText(int number) {
     return line;
 }
 
+// The assist buttons' captions in English, rightmost first.
+std::vector<std::string> assistCaptions(const fs::path& res) {
+    const engine::VariantMap table = engine::FileUtils::getInstance()->getValueMapFromFile(
+        (res / "data" / "localized" / "en" / "string.plist").string());
+    std::vector<std::string> captions;
+    for (const char* key : {"SeekHelp", "Check", "Hint"}) {
+        const auto found = table.find(key);
+        captions.push_back(found == table.end() ? key : found->second.asString());
+    }
+    return captions;
+}
+
 // What the script presses, worked out before the run.
 struct Targets {
     vantorelle::e2e::MapLayout map;
     vantorelle::puzzle::Level level;
     vantorelle::e2e::PlayLayout play;
+    // Level 8, played with the keyboard, then checked (a video).
+    vantorelle::puzzle::Level nextLevel;
+    vantorelle::e2e::PlayLayout nextPlay;
+    Vec2 check;
     Vec2 confirm;
     Vec2 next;
     Vec2 home;
@@ -303,11 +318,19 @@ std::optional<Targets> workOutTargets(const Screen& screen, const fs::path& res,
             "no valid level " + std::to_string(kPlayedLevel + 1) + " in " + VANTORELLE_LEVELS_FILE;
         return std::nullopt;
     }
+    auto nextLevel = vantorelle::puzzle::parseLevel(levelText(kPlayedLevel + 2));
+    if (!nextLevel) {
+        *error = "no valid level " + std::to_string(kPlayedLevel + 2);
+        return std::nullopt;
+    }
     const float icon = sheets->of("window-btn-choice.png").width;
     return Targets{
         *map,
         *level,
         vantorelle::e2e::layOutPlay(screen, *sheets, level->width, level->height),
+        *nextLevel,
+        vantorelle::e2e::layOutPlay(screen, *sheets, nextLevel->width, nextLevel->height),
+        vantorelle::e2e::assistButton(screen, assistCaptions(res), 1),
         vantorelle::e2e::inPopup(screen, kFastPassPanel,
                                  Vec2(kPanelWidth / 2 - kFastPassGap - icon / 2, kFastPassRowY)),
         vantorelle::e2e::inPopup(screen, kLevelCompletePanel,
@@ -331,14 +354,13 @@ std::vector<int> solvingOrder(const vantorelle::puzzle::Level& level) {
 // `order` left to decide.
 ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
     const double loadSeconds = kVideoLoadSeconds;
-    const double videoSeconds = kVideoLengthSeconds;
 
     ScriptText script;
     script.comment("start-up: the loading screen, then the map with level 1 current");
     script.wait(kStartSeconds);
     script.screenshot("01-map");
-    // The simulated videos keep the host's clock while offscreen frames run as fast as they
-    // can, so their waits are spent in the background, as while a phone plays the video.
+    // A video covers the window and sends the game to the background while it plays; the
+    // script goes on when the game is back.
     for (int pass = 1; pass <= kFastPasses; ++pass) {
         script.comment("fast pass " + std::to_string(pass) + ": confirm, watch, a new map");
         script.tap(targets.map.fastPassButton);
@@ -347,13 +369,11 @@ ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
             script.screenshot("02-fast-pass");
         }
         // The popup asks for a video as it opens (and the last reward asked for the next).
-        script.background(loadSeconds + kClockSlack);
+        script.wait(loadSeconds);
         script.tap(targets.confirm);
         if (pass == 1) {
-            script.waitFrames(3);
             script.screenshot("03-video");
         }
-        script.background(videoSeconds + kClockSlack);
         script.wait(kSceneSeconds);
         script.screenshot("04-map-passed-" + std::to_string(pass));
     }
@@ -388,6 +408,13 @@ ScriptText writeRoute(const Targets& targets, const std::vector<int>& order) {
     script.tap(targets.next);
     script.wait(kSceneSeconds);
     script.screenshot("08-level-8");
+    script.comment("the keyboard: Right moves the cursor one block, Space taps it (black)");
+    script.key("right");
+    script.key("space");
+    script.screenshot("08-level-8-keys");
+    script.comment("Check: its video covers the window; level 8's time stands still meanwhile");
+    script.tap(targets.check);
+    script.wait(kSceneSeconds);
     script.tap(play.pauseButton);
     script.wait(kPopupSeconds);
     script.screenshot("09-pause");
@@ -436,12 +463,27 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
     std::ofstream(scriptFile) << script.text();
     const fs::path data = dir_ / "data";
     setenv("VANTORELLE_AUDIO", "none", 1);
-    const RunResult result = runChild(
-        {VANTORELLE_DESKTOP_EXE, "--offscreen", "--frame", "1080x1920", "--data", data.string(),
-         "--res", res.string(), "--server", "http://127.0.0.1:9/", "--script", scriptFile.string(),
-         "--shots", shots.string(), "--video-load", std::to_string(kVideoLoadSeconds),
-         "--video-length", std::to_string(kVideoLengthSeconds)},
-        dir_, kRunLimit);
+    const RunResult result = runChild({VANTORELLE_DESKTOP_EXE,
+                                       "--offscreen",
+                                       "--frame",
+                                       "1080x1920",
+                                       "--lang",
+                                       "en",
+                                       "--data",
+                                       data.string(),
+                                       "--res",
+                                       res.string(),
+                                       "--server",
+                                       "http://127.0.0.1:9/",
+                                       "--script",
+                                       scriptFile.string(),
+                                       "--shots",
+                                       shots.string(),
+                                       "--video-load",
+                                       std::to_string(kVideoLoadSeconds),
+                                       "--video-length",
+                                       std::to_string(kVideoLengthSeconds)},
+                                      dir_, kRunLimit);
     ASSERT_FALSE(result.timedOut) << "the run did not end within " << kRunLimit.count() << " s\n"
                                   << result.err;
     ASSERT_EQ(result.code, 0) << result.err;
@@ -480,6 +522,14 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
         EXPECT_GT(changedShare(images[change.before], images[change.after]), change.share)
             << change.before << " -> " << change.after;
     }
+    // The video covers the whole window, dark from corner to corner.
+    const engine::Image& video = images["03-video"];
+    EXPECT_LT(meanLuminance(video), 40);
+    for (const auto& [x, y] :
+         {std::pair{2, 2}, std::pair{video.getWidth() - 3, video.getHeight() - 3}}) {
+        EXPECT_LT((video.pixelAt(x, y) >> 24) & 0xff, 40u) << x << ", " << y;
+    }
+
     // Popups dim what lies under them.
     for (const auto& [under, popup] : {std::pair{"01-map", "02-fast-pass"},
                                        std::pair{"06-level-7-last-block", "07-level-complete"},
@@ -509,6 +559,21 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
     }
     EXPECT_EQ(wrong, 0);
 
+    // The keys went through the real window's player: the block right of level 8's middle one
+    // (where the cursor starts) is black, and only that one changed.
+    {
+        const vantorelle::puzzle::Level& next = targets->nextLevel;
+        const int start = next.width * (next.height / 2) + next.width / 2;
+        const float side = -0.3f * targets->nextPlay.blockPitch();
+        auto fillAt = [&](const engine::Image& image, int block) {
+            const Vec2 c = targets->nextPlay.blockCentre(block);
+            return fillOf(pixelAtPoint(image, screen, Vec2(c.x + side, c.y + side)));
+        };
+        EXPECT_EQ(fillAt(images["08-level-8"], start + 1), Fill::Blank);
+        EXPECT_EQ(fillAt(images["08-level-8-keys"], start + 1), Fill::Black);
+        EXPECT_EQ(fillAt(images["08-level-8-keys"], start), Fill::Blank);
+    }
+
     // The progress store the run left, read as the game reads it: levels 1 to 6 fast-passed
     // (time 0), level 7 played in some seconds, all seven waiting for the unreachable server.
     const auto deviceId = vantorelle::desktop::loadOrCreateDeviceId(data, &error);
@@ -522,6 +587,18 @@ TEST_F(FullRunTest, FastPassesSixLevelsSolvesTheSeventhGoesOnToTheEighthAndHome)
         EXPECT_EQ(progress->getPassed()[static_cast<std::size_t>(i)], 0) << "level " << i + 1;
     }
     EXPECT_GT(progress->getPassed()[kPlayedLevel], 0);
+
+    // Level 8 was left through pause and Home, saved with one check granted by a video, and its
+    // time did not run while the video played.
+    const std::string save = vantorelle::LevelInfo::getLevelInfo(kPlayedLevel + 1);
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 1) {
+        bar = save.find('|', at);
+        fields.push_back(save.substr(at, bar == std::string::npos ? bar : bar - at));
+    }
+    ASSERT_EQ(fields.size(), 4u) << "level 8's save: '" << save << "'";
+    EXPECT_EQ(fields[2], "1") << "the check was not granted";
+    EXPECT_LT(std::stod(fields[1]), kVideoLengthSeconds) << "the video's time counted";
     EXPECT_EQ(progress->getPassedNeedSync().size(), std::size_t(kPlayedLevel + 1));
 }
 

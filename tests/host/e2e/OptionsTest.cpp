@@ -91,3 +91,29 @@ INSTANTIATE_TEST_SUITE_P(Arguments, OptionErrors,
                                                         "unknown option '--fullscreen'"}));
 
 }  // namespace
+
+namespace {
+
+// The design size of a frame, as the game lays itself out: 1366 high, 1663 on a tall screen,
+// and as wide as the frame's shape makes it.
+TEST(OptionsTest, TheDesignSizeFollowsTheFrameAndHelpPrintsIt) {
+    struct Case {
+        engine::Size frame;
+        engine::Size design;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {768.375f, 1366}, "768.4 x 1366"},
+        {{768, 1366}, {768, 1366}, "768 x 1366"},
+        {{1080, 2160}, {831.5f, 1663}, "831.5 x 1663"},
+        {{1080, 1440}, {1024.5f, 1366}, "1024.5 x 1366"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        EXPECT_EQ(vantorelle::desktop::designSizeFor(c.frame), c.design);
+        EXPECT_NE(vantorelle::desktop::usage("vantorelle", c.frame).find(c.printed),
+                  std::string::npos);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/events/EventKeyboard.h"
 #include "host/desktop/Script.h"
 
 namespace {
@@ -22,6 +23,9 @@ TEST(ScriptTest, ReadsEveryStepWithCommentsAndBlankLines) {
         "key back\n"
         "key menu\n"
         "key 65\n"
+        "key-down shift\n"
+        "key right\n"
+        "key-up shift\n"
         "wait 0.25\n"
         "wait-frames 3\n"
         "screenshot map\n"
@@ -31,11 +35,12 @@ TEST(ScriptTest, ReadsEveryStepWithCommentsAndBlankLines) {
     std::string error;
     const auto steps = parseScript(text, &error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 13u);
+    ASSERT_EQ(steps->size(), 16u);
     const std::vector<Kind> kinds{
-        Kind::Tap,        Kind::Drag,       Kind::Hold, Kind::Pinch,      Kind::Key,
-        Kind::Key,        Kind::Key,        Kind::Wait, Kind::WaitFrames, Kind::Screenshot,
-        Kind::Screenshot, Kind::Background, Kind::Quit};
+        Kind::Tap,        Kind::Drag,       Kind::Hold,       Kind::Pinch,
+        Kind::Key,        Kind::Key,        Kind::Key,        Kind::KeyDown,
+        Kind::Key,        Kind::KeyUp,      Kind::Wait,       Kind::WaitFrames,
+        Kind::Screenshot, Kind::Screenshot, Kind::Background, Kind::Quit};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ((*steps)[i].kind, kinds[i]) << "step " << i;
     }
@@ -47,10 +52,12 @@ TEST(ScriptTest, ReadsEveryStepWithCommentsAndBlankLines) {
     EXPECT_EQ((*steps)[4].count, 6);
     EXPECT_EQ((*steps)[5].count, 18);
     EXPECT_EQ((*steps)[6].count, 65);
-    EXPECT_EQ((*steps)[8].count, 3);
-    EXPECT_EQ((*steps)[9].name, "map.png");
-    EXPECT_EQ((*steps)[10].name, "map.png");
-    EXPECT_DOUBLE_EQ((*steps)[11].amount, 0.5);
+    EXPECT_EQ((*steps)[7].count, static_cast<long long>(engine::KeyCode::Shift));
+    EXPECT_EQ((*steps)[8].count, static_cast<long long>(engine::KeyCode::Right));
+    EXPECT_EQ((*steps)[11].count, 3);
+    EXPECT_EQ((*steps)[12].name, "map.png");
+    EXPECT_EQ((*steps)[13].name, "map.png");
+    EXPECT_DOUBLE_EQ((*steps)[14].amount, 0.5);
 }
 
 struct BadLine {
@@ -74,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"tap 1 2 3 4", "tap X Y"}, BadLine{"tap x 2", "not a point"},
                       BadLine{"tap nan 2", "not a point"}, BadLine{"drag 1 2", "drag X1"},
                       BadLine{"hold 1 2 -1", "SECONDS"}, BadLine{"pinch 1 2 0", "SCALE"},
-                      BadLine{"key", "key back"}, BadLine{"key space", "key back"},
-                      BadLine{"wait -1", "wait SECONDS"}, BadLine{"wait-frames 1.5", "wait-frames"},
+                      BadLine{"key", "key back"}, BadLine{"key spacebar", "key back"},
+                      BadLine{"key-down", "key-down back"}, BadLine{"wait -1", "wait SECONDS"},
+                      BadLine{"wait-frames 1.5", "wait-frames"},
                       BadLine{"screenshot ../../etc/x", "screenshot NAME"},
                       BadLine{"screenshot a/b", "screenshot NAME"},
                       BadLine{"screenshot", "screenshot NAME"}, BadLine{"quit now", "quit"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,40 @@ TEST(GeneratorTest, SameSeedSameLevelsOnEveryMachine) {
     const Picture first = blobPictures(1, 10, 10, 2024).front();
     EXPECT_NE(generateLevel(first, {17, 3}).clues, generateLevel(first, {18, 3}).clues);
 }
+
+struct FixedSetCase {
+    const char* name;
+    int count;
+    int width;
+    int height;
+    std::uint64_t pictureSeed;
+    GenerateOptions options;
+    std::uint64_t hash;  // of the level texts, one per line
+};
+
+class FixedSetTest : public ::testing::TestWithParam<FixedSetCase> {};
+
+// Faster ways to reach the same acceptance decisions must not change a single clue.
+TEST_P(FixedSetTest, SameLevelsAsEver) {
+    const FixedSetCase& set = GetParam();
+    std::string text;
+    for (const Picture& art : blobPictures(set.count, set.width, set.height, set.pictureSeed)) {
+        const GenerateResult made = generateLevel(art, set.options);
+        text += std::to_string(static_cast<int>(made.status)) + " " +
+                puzzle::formatLevel(art.width, made.clues, art.bits) + "\n";
+    }
+    EXPECT_EQ(hashBytes(text), set.hash) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grades, FixedSetTest,
+    ::testing::Values(FixedSetCase{"Single", 4, 12, 12, 31, {3, 1}, 0x4a0ba8ea7a1cfc0eull},
+                      FixedSetCase{"Pair", 4, 16, 14, 32, {4, 2}, 0xee1887a617a739b7ull},
+                      FixedSetCase{"WhatIf", 3, 20, 20, 33, {5, 3}, 0xa2a477de7bbe0d11ull},
+                      FixedSetCase{"WhatIfTall", 2, 12, 30, 34, {6, 3}, 0x103a55e6553ec729ull}),
+    [](const ::testing::TestParamInfo<FixedSetCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(GeneratorTest, WhatIfLevelsAreUniqueAndMostlyNeedWhatIfSteps) {
     int needWhatIf = 0;

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "LoopMeasures.h"
 #include "Spectrum.h"
 #include "WavReader.h"
 #include "tools/soundgen/DefinitionParser.h"
@@ -105,8 +107,7 @@ TEST(ShippedSounds, EveryFileInTheFolderIsAShippedSound) {
 }
 
 // The loop point of the music: the step from the last sample to the first is no larger than
-// a typical step inside, and both ends are quiet, so the padding an MP3 decoder may add
-// around the loop is silence meeting near-silence rather than a cut.
+// a typical step inside.
 TEST(ShippedSounds, BgmLoopJoinsCleanly) {
     const test::WavFile wav = renderShipped("bgm");
     ASSERT_TRUE(wav.valid) << wav.error;
@@ -122,14 +123,33 @@ TEST(ShippedSounds, BgmLoopJoinsCleanly) {
         std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
         const int median = steps[steps.size() / 2];
         EXPECT_LE(std::abs(at(0) - at(frames - 1)), median) << "channel " << c;
-
-        // The last 50 ms stay below -30 dBFS: the music breathes at its seam.
-        int tail = 0;
-        for (std::size_t i = frames - 2205; i < frames; ++i) {
-            tail = std::max(tail, std::abs(at(i)));
-        }
-        EXPECT_LT(tail, static_cast<int>(32767 * std::pow(10.0, -30.0 / 20.0))) << "channel " << c;
     }
+}
+
+// Played over and over, the music runs on: its end is as full as its start, and no stretch of
+// it, across the loop point included, falls into a lull a listener hears as a pause.
+TEST(ShippedSounds, BgmRunsOnAcrossItsLoopWithoutALull) {
+    const test::WavFile wav = renderShipped("bgm");
+    ASSERT_TRUE(wav.valid) << wav.error;
+    const std::vector<double> loop = test::monoOf(wav);
+    const auto seconds = [](double s) { return static_cast<std::size_t>(s * 44100); };
+    const double start = test::loopLevelDb(loop, 0, seconds(1.5));
+    const double end = test::loopLevelDb(loop, loop.size() - seconds(1.5), seconds(1.5));
+    const double dip = test::deepestDipDb(loop, seconds(0.25));
+    std::cout << "bgm: first 1.5 s " << start << " dBFS, last 1.5 s " << end
+              << " dBFS, deepest 0.25 s dip " << dip << " dB below the median\n";
+    EXPECT_NEAR(end, start, 3.0);
+    EXPECT_GT(dip, -10.0);
+}
+
+// Phone speakers play little below 300 Hz: most of the music's energy lies above, so the
+// melody and harmony are what a phone plays and the bass is heard through its overtones.
+TEST(ShippedSounds, BgmWeightLiesWhereSmallSpeakersPlay) {
+    const test::WavFile wav = renderShipped("bgm");
+    ASSERT_TRUE(wav.valid) << wav.error;
+    const double share = test::energyShareBelow(test::monoOf(wav), 300.0);
+    std::cout << "bgm: " << 100.0 * share << "% of the energy below 300 Hz\n";
+    EXPECT_LT(share, 0.3);
 }
 
 // The three tap sounds and the click follow each other constantly; each must be told apart

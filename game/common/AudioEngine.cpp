@@ -1,4 +1,4 @@
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/online/PlayerImageSprite.h"
+#include "game/map/PlayerImageSprite.h"
 
 #include "engine/drawing/SpriteFrameCache.h"
 

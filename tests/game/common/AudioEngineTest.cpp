@@ -8,7 +8,7 @@
 
 #include "engine/audio/SoundPlayer.h"
 #include "engine/storage/FileUtils.h"
-#include "game/app/AudioEngine.h"
+#include "game/common/AudioEngine.h"
 #include "game/common/CommonUtils.h"
 #include "tests/support/TestPaths.h"
 

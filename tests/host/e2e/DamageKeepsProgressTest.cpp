@@ -1,0 +1,94 @@
+// The files that vouch for the progress store (the key-value store with the info tokens, and
+// the desktop host's device identifier, which every token includes) each survive damage to one
+// copy: the passes and the save written before read back whole, as the next run reads them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/core/Variant.h"
+#include "game/common/CommonUtils.h"
+#include "game/progress/LevelInfo.h"
+#include "tests/host/e2e/SessionRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(const fs::path& path);
+};
+
+const Damage kDamage[] = {
+    {"truncate", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+    {"empty", [](const fs::path& path) { writeFile(path, ""); }},
+    {"flip a byte",
+     [](const fs::path& path) {
+         std::string bytes = readFile(path);
+         // A hex digit of a token or of the identifier: the file still reads, but wrongly.
+         const std::size_t at = bytes.find_first_of("0123456789abcdef", bytes.size() / 2);
+         bytes[at] = bytes[at] == '0' ? '1' : '0';
+         writeFile(path, bytes);
+     }},
+    {"junk",
+     [](const fs::path& path) {
+         writeFile(path,
+                   "\x7f"
+                   "ELF and other junk");
+     }},
+    {"delete", [](const fs::path& path) { fs::remove(path); }},
+};
+
+class DamageKeepsProgressTest : public ::testing::Test {
+protected:
+    DamageKeepsProgressTest() {
+        std::string pattern = (fs::temp_directory_path() / "vantorelle-damage-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            dir_ = pattern;
+        }
+    }
+    ~DamageKeepsProgressTest() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DamageKeepsProgressTest, NothingWrittenBeforeTheDamageIsLost) {
+    for (const char* file : {"store.plist", "mobile-id"}) {
+        for (const Damage& damage : kDamage) {
+            SCOPED_TRACE(std::string(file) + ": " + damage.name);
+            const fs::path data = dir_ / (std::string(file) + "-" + damage.name);
+            std::string error;
+            ASSERT_TRUE(vantorelle::e2e::seedPasses(data, 5, 42, &error)) << error;
+            ASSERT_TRUE(vantorelle::e2e::seedSave(data, 5, "5|12.000000|0|0", {"3,0,1|"}, &error))
+                << error;
+
+            damage.apply(data / file);
+            testing::internal::CaptureStderr();
+            const auto progress = vantorelle::e2e::readProgress(data, 5, &error);
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(progress) << error;
+            EXPECT_EQ(progress->passed, (std::vector<long>{42, 42, 42, 42, 42}));
+            EXPECT_EQ(progress->saveHeader, "5|12.000000|0|0");
+            EXPECT_EQ(progress->savedMoves, 1u);
+        }
+    }
+}
+
+}  // namespace

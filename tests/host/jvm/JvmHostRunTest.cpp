@@ -1,0 +1,344 @@
+// The Java host played for real: `java -Xcheck:jni` loads libvantorelle through the host jar,
+// and every host call and callback crosses JNI. Three runs on one data folder, seeded with six
+// passed levels under the folder's device id:
+//   1. level 7 from the map, a hint through a simulated video (ready and rewarded on the host's
+//      video thread), seek-help sharing its Chinese text, the app sent away (it saves);
+//   2. the same folder: level 7 again, restored with its hint;
+//   3. another device id: the progress does not verify, and the back key on the map calls
+//      ExitByUser, which ends the run.
+// What to tap is worked out from the real game beforehand (the map page and the play scene built
+// headless on the same resources); what the runs left is read back through the progress store.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/drawing/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/common/CommonUtils.h"
+#include "game/common/LocalLanguage.h"
+#include "game/common/LocalizedText.h"
+#include "game/play/GameScene.h"
+#include "game/progress/InfoUtils.h"
+#include "game/progress/LevelInfo.h"
+#include "game/puzzle/SaveText.h"
+#include "tests/host/e2e/FullRunLayout.h"
+#include "tests/support/HeadlessDriver.h"
+#include "vantorelle/BuildSettings.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+constexpr int kLevel = 6;  // level 7, the first after six passed
+constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
+constexpr const char* kOtherDeviceId = "fedcba9876543210fedcba9876543210";
+// The phone frame of the runs and of the headless build: 768 pixels wide uses the "hd" art at
+// one pixel a point, so positions read from the headless scene hold in the real one.
+const engine::Size kFrame{768, 1366};
+constexpr double kVideoLoad = 0.3;
+constexpr double kVideoLength = 1.0;
+// Offscreen frames run as fast as they can while the videos keep the host's clock: their waits
+// are spent in the background, as while a phone plays the video, with slack for a busy machine.
+constexpr double kClockSlack = 1.0;
+constexpr std::chrono::seconds kRunLimit{90};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct RunResult {
+    int code = -1;  // -1 when the program did not exit by itself
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with its output in files of `dir`; killed when it outlives `limit`.
+RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
+                   std::chrono::seconds limit) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const fs::path out = dir / "stdout.txt";
+    const fs::path err = dir / "stderr.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    RunResult result;
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(child, &status, WNOHANG)) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                result.timedOut = true;
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (done == child && WIFEXITED(status)) {
+            result.code = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&files);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
+std::string point(Vec2 at) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f %.2f", at.x, at.y);
+    return buffer;
+}
+
+// What the runs tap and what the share must say, from the real game.
+struct Targets {
+    Vec2 marker;
+    Vec2 hint;
+    Vec2 seekHelp;
+    std::string shareText;
+};
+
+class JvmHostRunTest : public ::testing::Test {
+protected:
+    JvmHostRunTest() {
+        std::string pattern = (fs::temp_directory_path() / "vantorelle-jvm-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            dir_ = pattern;
+        }
+    }
+    ~JvmHostRunTest() override {
+        dropStores();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    static void dropStores() {
+        vantorelle::LevelInfo::destroyInstance();
+        vantorelle::InfoUtils::destroyInstance();
+        engine::KeyValueStore::destroyInstance();
+        vantorelle::LocalLanguage::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        vantorelle::InfoUtils::setDeviceIdSource({});
+    }
+
+    // The level map's marker of level 7 (from the map page), the play scene's assist buttons
+    // (from the scene built headless, in Chinese as the runs are) and the seek-help text.
+    std::optional<Targets> workOutTargets(std::string* error) {
+        const fs::path res = VANTORELLE_RES_DIR;
+        vantorelle::e2e::Screen screen;
+        screen.frame = kFrame;
+        const auto sheets = vantorelle::e2e::SheetSizes::load(res / screen.artFolder(),
+                                                              screen.contentScale(), error);
+        if (!sheets) {
+            return std::nullopt;
+        }
+        engine::FileUtils::getInstance()->setSearchPaths({(res / "data").string()});
+        const std::string page = vantorelle::CommonUtils::getBinFileContents("level.bin");
+        const auto map = vantorelle::e2e::layOutMap(page, screen, *sheets, kLevel, error);
+        if (!map) {
+            return std::nullopt;
+        }
+
+        engine::test::DriverOptions options;
+        options.frameSize = kFrame;
+        options.language = engine::Language::Chinese;
+        Targets targets;
+        {
+            engine::test::HeadlessDriver driver(options);
+            auto* files = engine::FileUtils::getInstance();
+            files->setWritablePath((dir_ / "headless").string() + "/");
+            files->setSearchPaths({(res / "hd").string(), (res / "data").string(),
+                                   (res / "sound").string(), res.string()});
+            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("texture.plist");
+            vantorelle::InfoUtils::setDeviceIdSource([] { return std::string("headless"); });
+            vantorelle::GameScene* scene = vantorelle::GameScene::create(kLevel);
+            if (!scene) {
+                *error = "no play scene for level 7";
+                return std::nullopt;
+            }
+            driver.run(scene);
+            driver.advanceFrames(1);
+            engine::Node* hint = driver.find(vantorelle::GameScene::kHintButtonName);
+            engine::Node* seekHelp = driver.find(vantorelle::GameScene::kSeekHelpButtonName);
+            if (!hint || !seekHelp) {
+                *error = "the play scene has no hint or seek-help button";
+                return std::nullopt;
+            }
+            targets.marker = map->markerOnScreen(kLevel, kLevel);
+            targets.hint = engine::test::HeadlessDriver::worldCenter(hint);
+            targets.seekHelp = engine::test::HeadlessDriver::worldCenter(seekHelp);
+            vantorelle::LocalLanguage* language = vantorelle::LocalLanguage::getInstance();
+            targets.shareText =
+                vantorelle::formatLocalized(
+                    language->localizedString("SeekHelpWord"),
+                    {language->localizedString("AppName"), std::to_string(kLevel + 1)}) +
+                vantorelle::settings::kShareLink;
+        }
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        dropStores();
+        return targets;
+    }
+
+    // Six levels passed, stored as the game stores them under the folder's device id.
+    void seed() {
+        fs::create_directories(data());
+        std::ofstream(data() / "mobile-id") << kDeviceId << "\n";
+        openStores(kDeviceId);
+        ASSERT_TRUE(vantorelle::LevelInfo::getInstance()->setPassed({30, 30, 30, 30, 30, 30}));
+        dropStores();
+    }
+
+    void openStores(const std::string& deviceId) {
+        vantorelle::InfoUtils::setDeviceIdSource([deviceId] { return deviceId; });
+        engine::FileUtils::getInstance()->setWritablePath(data().string() + "/");
+    }
+
+    RunResult play(const std::string& name, const std::string& script,
+                   const std::vector<std::string>& extra = {}) {
+        const fs::path runDir = dir_ / name;
+        fs::create_directories(runDir);
+        std::ofstream(runDir / "script.txt") << script;
+        std::vector<std::string> arguments{VANTORELLE_JAVA,
+                                           "-Xcheck:jni",
+                                           "-Djava.library.path=" VANTORELLE_JVM_LIBRARY_PATH,
+                                           "-jar",
+                                           VANTORELLE_JVM_HOST_JAR,
+                                           "--offscreen",
+                                           "--frame",
+                                           "768x1366",
+                                           "--lang",
+                                           "zh",
+                                           "--res",
+                                           VANTORELLE_RES_DIR,
+                                           "--data",
+                                           data().string(),
+                                           "--server",
+                                           "http://127.0.0.1:9/",
+                                           "--script",
+                                           (runDir / "script.txt").string(),
+                                           "--shots",
+                                           (runDir / "shots").string(),
+                                           "--video-load",
+                                           std::to_string(kVideoLoad),
+                                           "--video-length",
+                                           std::to_string(kVideoLength)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        setenv("VANTORELLE_AUDIO", "none", 1);
+        RunResult result = runChild(arguments, runDir, kRunLimit);
+        const std::string all = result.out + result.err;
+        for (const char* complaint : {"WARNING", "FATAL ERROR", "Exception in thread"}) {
+            EXPECT_EQ(all.find(complaint), std::string::npos) << name << ": the VM complained:\n"
+                                                              << all;
+        }
+        return result;
+    }
+
+    fs::path data() const { return dir_ / "data"; }
+
+    // The header of level 7's save under `deviceId`, if one verifies.
+    std::optional<vantorelle::puzzle::SaveHeader> savedLevel(const std::string& deviceId) {
+        openStores(deviceId);
+        const std::string header = vantorelle::LevelInfo::getLevelInfo(kLevel);
+        dropStores();
+        return vantorelle::puzzle::parseSaveHeader(header, kLevel);
+    }
+    std::size_t passedLevels(const std::string& deviceId) {
+        openStores(deviceId);
+        const std::size_t passed = vantorelle::LevelInfo::getInstance()->getPassedNum();
+        dropStores();
+        return passed;
+    }
+
+    fs::path dir_;
+};
+
+std::string seconds(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+TEST_F(JvmHostRunTest, HintShareSaveRestoreAndExitThroughJni) {
+    ASSERT_FALSE(dir_.empty());
+    std::string error;
+    const std::optional<Targets> targets = workOutTargets(&error);
+    ASSERT_TRUE(targets) << error;
+    seed();
+
+    // 1. Level 7, a hint through a video, seek-help, sent away (saved).
+    const std::string first = "wait 1.5\ntap " + point(targets->marker) +
+                              "\nwait 1\nscreenshot level-7\n"
+                              // the scene asked for a video as it opened
+                              "background " +
+                              seconds(kVideoLoad + kClockSlack) + "\nwait 0.3\ntap " +
+                              point(targets->hint) + "\nbackground " +
+                              seconds(kVideoLength + kClockSlack) +
+                              "\nwait 1\nscreenshot hinted\ntap " + point(targets->seekHelp) +
+                              "\nwait 0.5\nbackground 0.2\nwait 0.2\n";
+    const RunResult one = play("run-1", first);
+    ASSERT_FALSE(one.timedOut) << one.err;
+    ASSERT_EQ(one.code, 0) << one.out << one.err;
+    EXPECT_NE(one.out.find("host: videoReady on host-videos"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("host: videoReward on host-videos"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("host: appShare " + targets->shareText + "\n"), std::string::npos)
+        << "wanted the share text " << targets->shareText << " in\n"
+        << one.out;
+    const auto saved = savedLevel(kDeviceId);
+    ASSERT_TRUE(saved) << "no save of level 7:\n" << one.out << one.err;
+    EXPECT_EQ(saved->hintsUsed, 1) << "the hint was not granted";
+    EXPECT_EQ(passedLevels(kDeviceId), 6u);
+    // The tokens hold the device id the host gave: under another, nothing verifies.
+    EXPECT_EQ(passedLevels(kOtherDeviceId), 0u);
+    EXPECT_FALSE(savedLevel(kOtherDeviceId));
+
+    // 2. The same folder: level 7 restores its save (a fresh board would save no hint).
+    const RunResult two = play("run-2", "wait 1.5\ntap " + point(targets->marker) +
+                                            "\nwait 1\nscreenshot restored\nbackground 0.2\n"
+                                            "wait 0.2\n");
+    ASSERT_EQ(two.code, 0) << two.out << two.err;
+    const auto restored = savedLevel(kDeviceId);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->hintsUsed, 1) << "the save was not restored";
+    EXPECT_EQ(two.out.find("host: ExitByUser"), std::string::npos);
+
+    // 3. Another device id: no progress of this device, and the map's back key leaves the
+    // app through ExitByUser before the script's end.
+    const RunResult three = play("run-3", "wait 1.5\nkey back\nwait 5\nscreenshot too-late\n",
+                                 {"--device-id", kOtherDeviceId});
+    ASSERT_EQ(three.code, 0) << three.out << three.err;
+    EXPECT_NE(three.out.find("host: ExitByUser on main"), std::string::npos) << three.out;
+    EXPECT_FALSE(fs::exists(dir_ / "run-3" / "shots" / "too-late.png"))
+        << "the run went on after ExitByUser";
+    EXPECT_EQ(passedLevels(kOtherDeviceId), 0u);
+    EXPECT_FALSE(savedLevel(kOtherDeviceId));
+}
+
+}  // namespace
