@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -76,7 +77,7 @@ void BM_DragMapFrame(benchmark::State& state) {
     int frame = 0;
     auto at = [&frame] { return engine::Vec2(200, 700 + 600 * std::sin(frame * 0.05f)); };
     touches.down(1, at());
-    unsigned drawCalls = 0;
+    unsigned drawCalls = 0, mostDrawCalls = 0;
     for (auto _ : state) {
         ++frame;
         touches.move(1, at());
@@ -85,8 +86,11 @@ void BM_DragMapFrame(benchmark::State& state) {
         window->getRenderer().finish();
         window->swapBuffers();
         drawCalls = window->getRenderer().getLastFrameDrawCalls();
+        mostDrawCalls = std::max(mostDrawCalls, drawCalls);
     }
     state.counters["draw_calls"] = drawCalls;
+    // The busiest frame of the swing.
+    state.counters["draw_calls_max"] = mostDrawCalls;
     touches.cancelAll();
     director.setRenderer(nullptr);
     engine::Director::destroyInstance();

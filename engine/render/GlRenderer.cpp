@@ -357,8 +357,32 @@ void GlRenderer::releaseGpuTexture(Texture& texture) {
     uploaded_.erase(&texture);
 }
 
+GlRenderer::ScissorBox GlRenderer::scissorBox() const {
+    ScissorBox box;
+    if (clipRects_.empty()) {
+        return box;
+    }
+    const Rect& clip = clipRects_.back();
+    const float sx = float(viewportWidth_) / visibleSize_.width;
+    const float sy = float(viewportHeight_) / visibleSize_.height;
+    const int x0 = static_cast<int>(std::lround(clip.getMinX() * sx));
+    const int y0 = static_cast<int>(std::lround(clip.getMinY() * sy));
+    const int x1 = static_cast<int>(std::lround(clip.getMaxX() * sx));
+    const int y1 = static_cast<int>(std::lround(clip.getMaxY() * sy));
+    // A clip around the whole frame (a full-screen scroll view) cuts nothing.
+    if (x0 <= 0 && y0 <= 0 && x1 >= viewportWidth_ && y1 >= viewportHeight_) {
+        return box;
+    }
+    box.on = true;
+    box.x = x0;
+    box.y = y0;
+    box.width = std::max(0, x1 - x0);
+    box.height = std::max(0, y1 - y0);
+    return box;
+}
+
 void GlRenderer::pushClipRect(const Rect& worldRect) {
-    flush();
+    const ScissorBox before = scissorBox();
     Rect clip = worldRect;
     if (!clipRects_.empty()) {
         const Rect& outer = clipRects_.back();
@@ -369,7 +393,11 @@ void GlRenderer::pushClipRect(const Rect& worldRect) {
         clip = Rect(minX, minY, std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
     }
     clipRects_.push_back(clip);
-    applyScissor();
+    // Batches run on through clips that change nothing on screen.
+    if (!(scissorBox() == before)) {
+        flush();
+        applyScissor();
+    }
 }
 
 void GlRenderer::popClipRect() {
@@ -377,25 +405,22 @@ void GlRenderer::popClipRect() {
         logWarning("GlRenderer: popClipRect without a clip");
         return;
     }
-    flush();
+    const ScissorBox before = scissorBox();
     clipRects_.pop_back();
-    applyScissor();
+    if (!(scissorBox() == before)) {
+        flush();
+        applyScissor();
+    }
 }
 
 void GlRenderer::applyScissor() {
-    if (clipRects_.empty()) {
+    const ScissorBox box = scissorBox();
+    if (!box.on) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Rect& clip = clipRects_.back();
-    const float sx = float(viewportWidth_) / visibleSize_.width;
-    const float sy = float(viewportHeight_) / visibleSize_.height;
-    const int x0 = static_cast<int>(std::lround(clip.getMinX() * sx));
-    const int y0 = static_cast<int>(std::lround(clip.getMinY() * sy));
-    const int x1 = static_cast<int>(std::lround(clip.getMaxX() * sx));
-    const int y1 = static_cast<int>(std::lround(clip.getMaxY() * sy));
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glScissor(box.x, box.y, box.width, box.height);
 }
 
 void GlRenderer::beginStencilMask(float alphaThreshold) {

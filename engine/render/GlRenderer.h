@@ -59,6 +59,17 @@ private:
     void flush();
     void drawBatch(std::size_t index);
     std::uint32_t upload(const Texture& texture);
+    // The scissor the innermost clip asks for, in pixels; off without a clip and for a clip
+    // around the whole frame.
+    struct ScissorBox {
+        bool on = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const ScissorBox& other) const {
+            return on == other.on && (!on || (x == other.x && y == other.y &&
+                                              width == other.width && height == other.height));
+        }
+    };
+    ScissorBox scissorBox() const;
     void applyScissor();
     void applyStencilContent();
 

@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 
-// Sheets of at least this many pixels are decoded ahead (the full-HD map background).
-constexpr std::int64_t kDecodeAheadPixels = 8 * 1024 * 1024;
+// Sheets of at least this many pixels are decoded ahead (the full-HD sheets the first frames
+// draw: the map background and the controls).
+constexpr std::int64_t kDecodeAheadPixels = 2 * 1024 * 1024;
 
 }  // namespace
 

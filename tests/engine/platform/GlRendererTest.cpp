@@ -150,6 +150,20 @@ TEST_F(GlRendererTest, OneDrawCallPerRunOfEqualState) {
     renderer().popClipRect();
     renderer().endFrame();
     EXPECT_EQ(renderer().getLastFrameDrawCalls(), 2u);
+    // A clip around the whole frame (a full-screen scroll view) cuts nothing and ends nothing.
+    renderer().beginFrame(Size(100, 100));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().pushClipRect(Rect(-5, 0, 120, 100));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().pushClipRect(Rect(0, 0, 50, 50));
+    renderer().drawQuads(*a, &q, 1, BlendMode::Alpha);
+    renderer().popClipRect();
+    renderer().popClipRect();
+    const Quad outside = quadOver(Rect(60, 60, 10, 10), Color4B());
+    renderer().drawQuads(*a, &outside, 1, BlendMode::Alpha);
+    const Image image = finish();
+    EXPECT_EQ(renderer().getLastFrameDrawCalls(), 3u);
+    EXPECT_EQ(at(image, 65, 65), kRed);
 }
 
 // A quad joins the last batch of its texture when nothing drawn since overlaps it: fewer draw
