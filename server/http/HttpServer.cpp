@@ -728,6 +728,9 @@ void HttpServer::handle(Work& work) {
         body = "not found\n";
     }
     work.answer = responseText(status, body, work.keepAlive);
+    if (work.method == "HEAD") {
+        work.answer.resize(work.answer.size() - body.size());  // the head alone
+    }
 }
 
 bool HttpServer::run() {

@@ -115,15 +115,14 @@ RequestHead parseRequestHead(std::string_view received, std::uint64_t maxBody) {
         std::string_view value = trimmed(line.substr(colon + 1));
         if (equalsNoCase(name, "content-length")) {
             std::uint64_t length = 0;
-            auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-            if (value.empty() || stop != value.data() + value.size()) {
-                // Too large for 64 bits is still a number: refused for its size below.
-                bool digits = !value.empty() &&
-                              value.find_first_not_of("0123456789") == std::string_view::npos;
-                if (error != std::errc::result_out_of_range || !digits) {
-                    return malformed(400);
-                }
-                length = UINT64_MAX;
+            bool digits =
+                !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+            if (!digits) {
+                return malformed(400);
+            }
+            auto parsed = std::from_chars(value.data(), value.data() + value.size(), length);
+            if (parsed.ec == std::errc::result_out_of_range) {
+                length = UINT64_MAX;  // still a number: refused for its size below
             }
             if (haveLength && length != head.contentLength) {
                 return malformed(400);

@@ -1,6 +1,7 @@
 #include "server/storage/Copy.h"
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -36,13 +37,17 @@ constexpr std::array kTables = {
           "(player, level) > (?, CAST(? AS INTEGER))", 2},
 };
 
-std::unique_ptr<SqlConnection> open(const std::string& name) {
+std::unique_ptr<SqlConnection> open(const std::string& name, bool create) {
     if (name.starts_with("postgres:") && !name.starts_with("postgres://")) {
         return std::make_unique<PostgresConnection>(
             name.substr(std::string_view("postgres:").size()));
     }
     if (name.starts_with("postgres://") || name.starts_with("postgresql://")) {
         return std::make_unique<PostgresConnection>(name);
+    }
+    if (!create && !std::filesystem::exists(name)) {
+        // A mistyped source would otherwise be created empty and "copied".
+        throw StoreError("no SQLite database at " + name);
     }
     createPrivateFile(name);
     return std::make_unique<SqliteConnection>(name);
@@ -74,8 +79,8 @@ std::int64_t copyTable(SqlConnection& from, SqlConnection& to, const Table& tabl
 }  // namespace
 
 CopyCounts copyStorage(const std::string& from, const std::string& to) {
-    std::unique_ptr<SqlConnection> source = open(from);
-    std::unique_ptr<SqlConnection> target = open(to);
+    std::unique_ptr<SqlConnection> source = open(from, false);
+    std::unique_ptr<SqlConnection> target = open(to, true);
     migrate(*source);
     migrate(*target);
     CopyCounts counts;

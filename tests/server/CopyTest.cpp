@@ -68,6 +68,8 @@ TEST(CopyTest, EveryPlayerArrivesAndATargetWithPlayersIsRefused) {
 
     EXPECT_THROW(copyStorage(source, back), StoreError);
     expectSame(*openSqliteStore(back, 1));
+    EXPECT_THROW(copyStorage(dir.path() + "/mistyped.sqlite3", dir.path() + "/new.sqlite3"),
+                 StoreError);
 }
 
 }  // namespace

@@ -142,12 +142,14 @@ TEST_F(FrontTest, KeptAliveConnectionsAnswerRequestsInTurn) {
     ASSERT_GE(fd, 0);
     // Two requests in one write, and an unknown path: each is answered, in order.
     sendText(fd,
-             "GET /health HTTP/1.1\r\nHost: x\r\n\r\nGET /nothing HTTP/1.1\r\nHost: x\r\n"
-             "Connection: close\r\n\r\n");
+             "GET /health HTTP/1.1\r\nHost: x\r\n\r\nHEAD /health HTTP/1.1\r\n\r\n"
+             "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     std::string answer = receiveUntilClosed(fd, std::chrono::milliseconds(2000));
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
-    EXPECT_NE(answer.find("ok\n"), std::string::npos) << answer;
-    EXPECT_NE(answer.find("HTTP/1.1 404 "), std::string::npos) << answer;
+    const std::string health =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+        "Content-Length: 3\r\n\r\n";
+    // The answer to HEAD is the same head without the body.
+    EXPECT_TRUE(answer.starts_with(health + "ok\n" + health + "HTTP/1.1 404 ")) << answer;
     close(fd);
 }
 

@@ -1,7 +1,9 @@
-// The game's fallbacks when the Java host falls short, over JNI on a VM started in the test
-// process with -Xcheck:jni. Each test runs in a process of its own, so each makes its own VM:
-//   - with no host utility class at all;
-//   - with one that lacks some methods and has one that throws.
+// The Java host's classes against the game's table of host methods, and the game's fallbacks when
+// a host falls short, over JNI on a VM started in the test process with -Xcheck:jni. Each test
+// runs in a process of its own, so each makes its own VM:
+//   - the Java host's jar: every method of the table, by name and signature;
+//   - no host utility class at all;
+//   - one that lacks some methods and has one that throws.
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -64,6 +66,15 @@ protected:
         EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
     }
 };
+
+TEST_F(FallbackTest, TheJavaHostHasEveryMethodOfTheTable) {
+    ASSERT_TRUE(startVm(VANTORELLE_JVM_HOST_JAR));
+    for (const vantorelle::host::Method& method : vantorelle::host::kAllMethods) {
+        EXPECT_TRUE(engine::HostBridge::current().hasStaticMethod(method.className, method.name,
+                                                                  method.signature))
+            << method.className << "." << method.name << method.signature;
+    }
+}
 
 TEST_F(FallbackTest, WithoutTheHostClassEveryCallTakesItsFallback) {
     ASSERT_TRUE(startVm(VANTORELLE_PROBE_JAR));  // no com/vantorelle/game/RoDevaz in it
