@@ -32,6 +32,7 @@ mild="$work/mild.txt"
 for round in $(seq 1 "$rounds"); do
     echo "build-levels: round $round: pictures"
     "$picturegen" build --sources "$sources" --plan "$here/plan.txt" --exclude "$here/exclude.txt" \
+        --reviewed "$here/reviewed.txt" \
         --mild "$mild" --jobs "$jobs" --report "$work/pictures-report.txt" "$work/pictures.txt"
     echo "build-levels: round $round: levels"
     grep -v '^#' "$work/pictures.txt" > "$work/pictures-only.txt"

@@ -470,7 +470,11 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                         continue;
                     }
                     const double r = rank[static_cast<std::size_t>(p)];
-                    if (r < wanted[s].first - kRankReach || r > wanted[s].second + kRankReach) {
+                    const bool reviewed =
+                        std::min(size.width, size.height) < kReviewedSide &&
+                        options.reviewed.count(pictures[static_cast<std::size_t>(p)].name) > 0;
+                    if (!reviewed &&
+                        (r < wanted[s].first - kRankReach || r > wanted[s].second + kRankReach)) {
                         ++verdicts[s]["other-detail"];
                         continue;
                     }
@@ -559,9 +563,13 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     const int side = std::min(c.size.width, c.size.height);
                     const double roomy =
                         pictures[p].set == "game-icons" && side < 18 ? 0.08 * (18 - side) : 0.0;
+                    // A picture seen to read at this size beats any measure of legibility.
+                    const double seen =
+                        side < kReviewedSide && options.reviewed.count(pictures[p].name) ? 100.0
+                                                                                         : 0.0;
                     const double score = 2.5 * std::abs(rank[p] - target) +
                                          2.0 * (1.0 - c.rendering.legibility) +
-                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy;
+                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy - seen;
                     ranked.emplace_back(score, &c);
                 }
             }

@@ -21,9 +21,15 @@ std::string subjectOf(const std::string& name);
 // kinds must not come in runs.
 std::string categoryOf(const std::string& name);
 
+// Boards with a side under this take reviewed pictures first (SourceOptions::reviewed).
+constexpr int kReviewedSide = 20;
+
 struct SourceOptions {
     // Pictures whose levels came out without a what-if step: kept off what-if levels.
     std::set<std::string> mild;
+    // Pictures reviewed as reading at a glance on small boards: on a board with a side under
+    // kReviewedSide they come before every other, whatever their detail.
+    std::set<std::string> reviewed;
     // Whether a picture can carry a level of the given difficulty (unique with every clue
     // shown and within the grade limit, pre-solve rule of the first levels); asked only of a
     // level's best candidate, then of the next.

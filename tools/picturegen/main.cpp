@@ -4,7 +4,8 @@
 //                    [--report FILE] OUT
 //       one picture line per level of the plan, in level order, to OUT (pictures.txt), drawn
 //       from the sets fetched into DIR (fetch-sources); --mild names pictures kept off
-//       what-if levels
+//       what-if levels; --reviewed names pictures seen to read on small boards, taken there
+//       first
 //   picturegen render --sources DIR NAME W H   one drawing at one size, as text
 //   picturegen split --plan FILE PICTURES DIR
 //       the pictures cut into DIR/part-K.txt by the plan's grade limits; prints one line
@@ -50,7 +51,7 @@ namespace {
 int usage() {
     std::cerr
         << "usage: picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] "
-           "[--jobs N] [--report FILE] OUT\n"
+           "[--reviewed FILE] [--jobs N] [--report FILE] OUT\n"
            "       picturegen render --sources DIR NAME W H\n"
            "       picturegen split --plan FILE PICTURES DIR\n"
            "       picturegen show NAME W H\n"
@@ -104,12 +105,17 @@ std::unique_ptr<FontSet> openFonts() {
     return fonts;
 }
 
+// Names separated by white space; '#' starts a comment to the end of its line.
 std::set<std::string> readNames(const std::string& path) {
     std::set<std::string> names;
     std::ifstream in(path);
-    std::string word;
-    while (in >> word) {
-        names.insert(word);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word) {
+            names.insert(word);
+        }
     }
     return names;
 }
@@ -150,7 +156,7 @@ std::vector<int> openBlocksOf(int level, int blockCount) {
 }
 
 int build(const std::vector<std::string>& args) {
-    std::string planPath, reportPath, out, sources, mildPath;
+    std::string planPath, reportPath, out, sources, mildPath, reviewedPath;
     std::vector<std::string> excludePaths;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -164,6 +170,8 @@ int build(const std::vector<std::string>& args) {
             excludePaths.push_back(args[++i]);
         } else if (a == "--mild" && hasValue) {
             mildPath = args[++i];
+        } else if (a == "--reviewed" && hasValue) {
+            reviewedPath = args[++i];
         } else if (a == "--report" && hasValue) {
             reportPath = args[++i];
         } else if (a == "--jobs" && hasValue) {
@@ -208,6 +216,13 @@ int build(const std::vector<std::string>& args) {
     options.jobs = jobs;
     if (!mildPath.empty()) {
         options.mild = readNames(mildPath);
+    }
+    if (!reviewedPath.empty()) {
+        if (!std::filesystem::exists(reviewedPath)) {
+            std::cerr << "picturegen: cannot read " << reviewedPath << "\n";
+            return 1;
+        }
+        options.reviewed = readNames(reviewedPath);
     }
     std::map<std::pair<std::vector<std::uint8_t>, int>, bool> checked;
     options.accepts = [&](int level, const Grid& grid, Difficulty difficulty) {

@@ -1,6 +1,7 @@
 // Silhouette drawings: rendering, fitting to a board, and what a picture's name says.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,38 @@ TEST(Presolve, CountsTheFillingsLeftToThePlayer) {
     twins.bits = {1, 0};
     EXPECT_EQ(openFillings(twins, {0, 1}), 2);
     EXPECT_EQ(cluesAround(cross, {0}), (std::vector<int>{0, 1, 3, 4}));
+}
+
+// A picture seen to read on small boards is taken there before a better-measured one, and only
+// there: on a larger board the measures decide again.
+TEST(SourceSelection, ReviewedPicturesComeFirstOnSmallBoards) {
+    const std::vector<SourcePicture> pictures{
+        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast",
+         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
+             "<rect x='26' y='38' width='12' height='20'/>")},
+        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast",
+         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
+             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+    };
+    std::vector<std::optional<SvgMaster>> masters;
+    for (const SourcePicture& p : pictures) {
+        masters.push_back(SvgMaster::render(p.svg));
+        ASSERT_TRUE(masters.back().has_value()) << p.name;
+    }
+    for (const std::string size : {"12x12", "21x21"}) {
+        SCOPED_TRACE(size);
+        const auto plan = parsePlan("3 3 " + size + " grade=3\n", nullptr);
+        ASSERT_TRUE(plan.has_value());
+        const SourceBuildResult plain = buildSourceSet(pictures, masters, *plan, {}, {});
+        ASSERT_EQ(plain.levels.size(), 1u);
+        const std::string other =
+            plain.levels[0].name == pictures[0].name ? pictures[1].name : pictures[0].name;
+        SourceOptions options;
+        options.reviewed = {other};
+        const SourceBuildResult reviewed = buildSourceSet(pictures, masters, *plan, {}, options);
+        ASSERT_EQ(reviewed.levels.size(), 1u);
+        EXPECT_EQ(reviewed.levels[0].name, size == "12x12" ? other : plain.levels[0].name);
+    }
 }
 
 }  // namespace
