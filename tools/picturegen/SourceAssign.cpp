@@ -351,7 +351,7 @@ namespace {
 constexpr double kMaxEmptyLines = 0.2;
 // Specks are cleared after the cut, so a few are allowed; small holes and spurs may go.
 constexpr ThresholdLimits kSilhouetteLimits{4, 0.04, 0.7, 2};
-constexpr int kSilhouetteMinSide = 18;
+constexpr int kSilhouetteMinSide = 16;
 // A picture is rendered only at sizes whose levels want about its detail.
 constexpr double kRankReach = 0.8;
 
