@@ -156,6 +156,7 @@ void GlRenderer::beginFrame(const Size& visibleSize) {
     visibleSize_ =
         visibleSize.isEmpty() ? Size(float(viewportWidth_), float(viewportHeight_)) : visibleSize;
     drawCalls_ = 0;
+    drawnThisFrame_ = false;
     clipRects_.clear();
     stencils_.clear();
     overflowStencils_ = 0;
@@ -191,7 +192,30 @@ void GlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& rec
     quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
     quad.bl.u = quad.tl.u = quad.br.u = quad.tr.u = 0.5f;
     quad.bl.v = quad.tl.v = quad.br.v = quad.tr.v = 0.5f;
+    if (clearsFrame(quad, color)) {
+        // An opaque fill of the whole frame under everything else is the clear colour: the same
+        // pixels without a draw call.
+        glClearColor(color.r / 255.f, color.g / 255.f, color.b / 255.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     drawQuads(*white_, &quad, 1, BlendMode::Alpha);
+}
+
+bool GlRenderer::clearsFrame(const Quad& quad, const Color4B& color) const {
+    if (drawnThisFrame_ || color.a != 255 || !stencils_.empty() || overflowStencils_ > 0 ||
+        scissorBox().on) {
+        return false;
+    }
+    // Axis-aligned, and covering the visible area.
+    const Vec2 &bl = quad.bl.position, &br = quad.br.position, &tl = quad.tl.position,
+               &tr = quad.tr.position;
+    if (bl.x != tl.x || br.x != tr.x || bl.y != br.y || tl.y != tr.y) {
+        return false;
+    }
+    const float minX = std::min(bl.x, br.x), maxX = std::max(bl.x, br.x);
+    const float minY = std::min(bl.y, tl.y), maxY = std::max(bl.y, tl.y);
+    return minX <= 0 && minY <= 0 && maxX >= visibleSize_.width && maxY >= visibleSize_.height;
 }
 
 std::size_t GlRenderer::batchFor(const BatchKey& key, const Bounds& bounds) const {
@@ -225,6 +249,7 @@ void GlRenderer::drawQuads(const Texture& texture, const Quad* quads, std::size_
     if (count == 0) {
         return;
     }
+    drawnThisFrame_ = true;
     const std::uint32_t name = upload(texture);
     if (name == 0) {
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
 // GlRenderer: the one place that talks to OpenGL ES 3.0.
-//   - frames: viewport in pixels, design-space projection, clear colour
+//   - frames: viewport in pixels, design-space projection, clear colour (an opaque solid fill
+//     of the whole frame before anything else becomes the clear)
 //   - batching: between clip and stencil changes, each quad joins the latest batch of its
 //     texture and blend state unless something drawn since overlaps it; one draw call a batch
 //   - clipping: scissor rectangles, nested stencil masks (inverted, alpha threshold)
@@ -58,6 +59,9 @@ private:
     // Draws every collected batch in order.
     void flush();
     void drawBatch(std::size_t index);
+    // Whether a solid quad can be a clear of the frame: nothing drawn yet, opaque, unclipped,
+    // over the whole visible area.
+    bool clearsFrame(const Quad& quad, const Color4B& color) const;
     std::uint32_t upload(const Texture& texture);
     // The scissor the innermost clip asks for, in pixels; off without a clip and for a clip
     // around the whole frame.
@@ -130,6 +134,7 @@ private:
 
     std::set<Texture*> uploaded_;
     unsigned drawCalls_ = 0;
+    bool drawnThisFrame_ = false;
     unsigned lastFrameDrawCalls_ = 0;
 };
 

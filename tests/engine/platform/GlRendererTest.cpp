@@ -166,6 +166,54 @@ TEST_F(GlRendererTest, OneDrawCallPerRunOfEqualState) {
     EXPECT_EQ(at(image, 65, 65), kRed);
 }
 
+// A screen's opaque backdrop, filled before anything else, costs no draw call; everything else
+// that only looks like one is still drawn, in its place.
+TEST_F(GlRendererTest, AnOpaqueFillOfTheWholeFrameFirstIsTheClear) {
+    Texture* green = Texture::create(Image(1, 1, {0, 255, 0, 255}, true));
+    const Quad square = quadOver(Rect(40, 40, 20, 20), Color4B());
+    const Color4B blue(0, 0, 255, 255);
+    struct Case {
+        const char* name;
+        bool greenFirst;
+        Rect fill;
+        Color4B color;
+        bool clipped;
+        unsigned calls;
+        std::uint32_t corner, centre;
+    };
+    const Case cases[] = {
+        {"backdrop", false, Rect(0, 0, 100, 100), blue, false, 1, 0x0000ffffu, 0x00ff00ffu},
+        {"larger than the frame", false, Rect(-10, -10, 130, 130), blue, false, 1, 0x0000ffffu,
+         0x00ff00ffu},
+        {"translucent", false, Rect(0, 0, 100, 100), Color4B(0, 0, 255, 128), false, 2, 0x000080ffu,
+         0x00ff00ffu},
+        {"part of the frame", false, Rect(0, 0, 100, 99), blue, false, 2, 0x0000ffffu, 0x00ff00ffu},
+        {"clipped", false, Rect(0, 0, 100, 100), blue, true, 2, kBlack, 0x00ff00ffu},
+        {"over a drawing", true, Rect(0, 0, 100, 100), blue, false, 2, 0x0000ffffu, 0x0000ffffu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer().beginFrame(Size(100, 100));
+        if (c.greenFirst) {
+            renderer().drawQuads(*green, &square, 1, BlendMode::Alpha);
+        }
+        if (c.clipped) {
+            renderer().pushClipRect(Rect(45, 45, 10, 10));
+        }
+        fill(c.fill, c.color);
+        if (c.clipped) {
+            renderer().popClipRect();
+        }
+        if (!c.greenFirst) {
+            renderer().drawQuads(*green, &square, 1, BlendMode::Alpha);
+        }
+        const Image image = finish();
+        EXPECT_EQ(renderer().getLastFrameDrawCalls(), c.calls);
+        EXPECT_EQ(at(image, 2, 2), c.corner);
+        EXPECT_EQ(at(image, 50, 50), c.centre);
+    }
+}
+
 // A quad joins the last batch of its texture when nothing drawn since overlaps it: fewer draw
 // calls, the same picture.
 TEST_F(GlRendererTest, QuadsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {
