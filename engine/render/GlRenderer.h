@@ -4,7 +4,8 @@
 //   - frames: viewport in pixels, design-space projection, clear colour (an opaque solid fill
 //     of the whole frame before anything else becomes the clear)
 //   - batching: between clip and stencil changes, each quad joins the latest batch of its
-//     texture and blend state unless something drawn since overlaps it; one draw call a batch
+//     texture and blend state unless something drawn since overlaps it; one draw call a batch.
+//     Solid colours also join batches of textures with a white texel (text pages)
 //   - clipping: scissor rectangles, nested stencil masks (inverted, alpha threshold)
 //   - textures: uploaded on first use, freed with the texture or the renderer
 //   - reading the frame back (screenshots) and per-frame draw-call counts
@@ -115,12 +116,23 @@ private:
     // and of them all.
     struct Batch {
         BatchKey key;
+        bool takesSolid = false;
+        float solidU = 0, solidV = 0;
         std::vector<Vertex> vertices;
         std::vector<Bounds> quads;
         Bounds all{0, 0, 0, 0};
     };
-    // The batch a quad of `key` within `bounds` may join, or batches_.size() for a new one.
-    std::size_t batchFor(const BatchKey& key, const Bounds& bounds) const;
+    // Where a batch's solid quads sample white, when its texture has such a pixel.
+    struct SolidTexel {
+        bool present = false;
+        float u = 0, v = 0;
+    };
+    // The batch a quad of `key` within `bounds` may join, or batches_.size() for a new one. A
+    // solid quad (a colour, drawn with the white texture's key) may also join any batch that
+    // has a white texel, so colours never break a run of text.
+    std::size_t batchFor(const BatchKey& key, const Bounds& bounds, bool solid) const;
+    // Adds the quad to its batch; `white` is the texel solid quads take in a batch it starts.
+    void addQuad(const BatchKey& key, const Quad& quad, const SolidTexel& white, bool solid);
 
     // The batches collected since the last clip or stencil change; the first `batchCount_`
     // are in use (the rest keep their storage for the next frames).

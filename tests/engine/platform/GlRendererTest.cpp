@@ -214,6 +214,44 @@ TEST_F(GlRendererTest, AnOpaqueFillOfTheWholeFrameFirstIsTheClear) {
     }
 }
 
+// Colours drawn over texts of a page (a bar behind labels, a dimming layer) join the page's run
+// through its white texel; the picture is the one separate draws give.
+TEST_F(GlRendererTest, SolidColoursJoinARunOfATextureWithAWhiteTexel) {
+    std::vector<std::uint8_t> pixels(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = pixels[i + 3] = 255;  // red, but for the white corner below
+    }
+    for (int y = 1; y < 4; ++y) {
+        for (int x = 1; x < 4; ++x) {
+            std::fill_n(pixels.begin() + (y * 4 + x) * 4, 4, 255);
+        }
+    }
+    Texture* page = Texture::create(Image(4, 4, std::move(pixels), true));
+    page->setWhiteTexel(2, 2);
+    Quad red = quadOver(Rect(0, 0, 20, 20), Color4B());
+    red.bl.u = red.tl.u = 0;
+    red.br.u = red.tr.u = 0.25f;
+    red.tl.v = red.tr.v = 0;
+    red.bl.v = red.br.v = 0.25f;
+    renderer().drawQuads(*page, &red, 1, BlendMode::Alpha);
+    fill(Rect(10, 0, 30, 10), Color4B(0, 0, 255, 255));
+    fill(Rect(0, 50, 100, 50), Color4B(0, 255, 0, 128));
+    const Quad redAgain = [&] {
+        Quad q = red;
+        for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            v->position.x += 60;
+        }
+        return q;
+    }();
+    renderer().drawQuads(*page, &redAgain, 1, BlendMode::Alpha);
+    const Image image = finish();
+    EXPECT_EQ(renderer().getLastFrameDrawCalls(), 1u);
+    EXPECT_EQ(at(image, 5, 15), kRed);
+    EXPECT_EQ(at(image, 15, 5), 0x0000ffffu);
+    EXPECT_EQ(at(image, 50, 75), 0x008000ffu);
+    EXPECT_EQ(at(image, 70, 15), kRed);
+}
+
 // A quad joins the last batch of its texture when nothing drawn since overlaps it: fewer draw
 // calls, the same picture.
 TEST_F(GlRendererTest, QuadsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {
