@@ -161,6 +161,26 @@ std::int64_t PostgresConnection::execute(std::string_view sql, const SqlParams& 
     return tuples && *tuples ? std::stoll(tuples) : 0;
 }
 
+// An array literal of quoted elements: inside the quotes only '"' and '\\' need escaping.
+std::string PostgresConnection::textList(const std::vector<std::string>& values) const {
+    std::string list = "{";
+    for (const std::string& value : values) {
+        if (list.size() > 1) {
+            list += ',';
+        }
+        list += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') {
+                list += '\\';
+            }
+            list += c;
+        }
+        list += '"';
+    }
+    list += '}';
+    return list;
+}
+
 void PostgresConnection::script(std::string_view sql) {
     std::string text(sql);
     std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn_, text.c_str()), &PQclear);

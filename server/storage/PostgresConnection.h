@@ -26,6 +26,8 @@ public:
     std::int64_t execute(std::string_view sql, const SqlParams& params) override;
     void script(std::string_view sql) override;
     std::string_view rowLockClause() const override { return " FOR NO KEY UPDATE"; }
+    std::string_view inTextList() const override { return "= ANY(?::text[])"; }
+    std::string textList(const std::vector<std::string>& values) const override;
     std::string_view schemaLockStatement() const override {
         return "SELECT pg_advisory_xact_lock(7345120913)";
     }
