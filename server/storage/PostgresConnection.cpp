@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 
 #include "server/storage/Store.h"
@@ -27,6 +28,8 @@ std::string describe(const PGresult* result, pg_conn* conn) {
 }
 
 void ignoreNotice(void*, const char*) {}
+
+constexpr auto kAwakeWait = std::chrono::microseconds(200);
 
 }  // namespace
 
@@ -99,14 +102,38 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
         found = prepared_.emplace(std::move(key), std::move(name)).first;
     }
     Result result;
-    result.handle.reset(PQexecPrepared(conn_, found->second.c_str(),
-                                       static_cast<int>(params.size()), values.data(),
-                                       lengths.data(), nullptr, 0));
+    result.handle.reset(exchange(found->second, values, lengths));
     ExecStatusType status = PQresultStatus(result.handle.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
     }
     return result;
+}
+
+// PQexecPrepared, but the answer is first waited for awake for a moment: it mostly comes
+// within that, and the thread is not put to sleep and woken again for it.
+PGresult* PostgresConnection::exchange(const std::string& name,
+                                       const std::vector<const char*>& values,
+                                       const std::vector<int>& lengths) {
+    if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                             lengths.data(), nullptr, 0)) {
+        return nullptr;
+    }
+    auto until = std::chrono::steady_clock::now() + kAwakeWait;
+    while (PQisBusy(conn_) && PQconsumeInput(conn_) && std::chrono::steady_clock::now() < until) {
+    }
+    PGresult* kept = nullptr;
+    while (PGresult* next = PQgetResult(conn_)) {
+        ExecStatusType status = PQresultStatus(next);
+        bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
+            PQclear(next);  // the first failure is the one to report
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    return kept;
 }
 
 void PostgresConnection::reconnectIfLost() {

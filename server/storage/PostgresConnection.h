@@ -2,10 +2,12 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/storage/SqlConnection.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace vantorelle::server {
 
@@ -35,6 +37,8 @@ public:
 private:
     struct Result;
     Result run(std::string_view sql, const SqlParams& params);
+    pg_result* exchange(const std::string& name, const std::vector<const char*>& values,
+                        const std::vector<int>& lengths);
 
     void reconnectIfLost();
     pg_conn* conn_ = nullptr;
