@@ -778,7 +778,9 @@ bool HttpServer::run() {
         return false;
     }
     // The loops read and write every connection and answer reads; the workers run writes.
-    int loops = settings_.threads;
+    // Loops beyond half the cores only split the reads that could share one storage read.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int loops = std::clamp(cores / 2, 1, settings_.threads);
     // Out of descriptors, accept would fail on a listening socket that stays readable, and the
     // loops would spin: keep the cap below what the process may open (the storage, the loops'
     // own descriptors and the log need some).
