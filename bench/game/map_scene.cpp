@@ -12,6 +12,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/drawing/SpriteFrameCache.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/storage/FileUtils.h"
 #include "game/map/MenuScene.h"
 #include "game/progress/InfoUtils.h"
@@ -92,6 +93,24 @@ void BM_MapBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapBuild)->Arg(0)->Arg(1138)->Unit(benchmark::kMillisecond);
+
+// The first build of a run: no text measured before.
+void BM_MapFirstBuild(benchmark::State& state) {
+    Cleanup cleanup;
+    if (!setUp(state, cleanup)) {
+        return;
+    }
+    passLevels(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::forgetMeasuredTexts();
+        state.ResumeTiming();
+        MenuScene* map = MenuScene::create();
+        benchmark::DoNotOptimize(map);
+        engine::AutoreleasePool::getInstance().drain();
+    }
+}
+BENCHMARK(BM_MapFirstBuild)->Arg(0)->Arg(1138)->Unit(benchmark::kMillisecond);
 
 // Each pass follows a jump between two distant levels, so it hides one window's nodes (and
 // drops their listeners) and shows another's.

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -204,12 +206,51 @@ LaidOut layOut(const std::string& text, const TextStyle& style) {
 
 }  // namespace
 
+namespace {
+
+// Sizes of the texts measured lately: a scene built again (the level map, every time it is
+// shown) measures the same texts again. Bounded; forgotten all at once when full.
+constexpr std::size_t kMeasuredTexts = 8192;
+
+std::unordered_map<std::string, Size>& measured() {
+    thread_local std::unordered_map<std::string, Size> sizes;
+    return sizes;
+}
+
+std::string measureKey(const std::string& text, const TextStyle& style) {
+    std::string key = style.fontName;
+    key += '\0';
+    for (float value : {style.fontSize, style.width, style.height}) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    key += static_cast<char>(style.alignment);
+    key += static_cast<char>(style.verticalAlignment);
+    key += text;
+    return key;
+}
+
+}  // namespace
+
 Size measureText(const std::string& text, const TextStyle& style) {
     if (text.empty()) {
         return {};
     }
+    auto& sizes = measured();
+    std::string key = measureKey(text, style);
+    if (auto found = sizes.find(key); found != sizes.end()) {
+        return found->second;
+    }
     const LaidOut laid = layOut(text, style);
-    return Size(float(laid.width), float(laid.height));
+    const Size size(float(laid.width), float(laid.height));
+    if (sizes.size() >= kMeasuredTexts) {
+        sizes.clear();
+    }
+    sizes.emplace(std::move(key), size);
+    return size;
+}
+
+void forgetMeasuredTexts() {
+    measured().clear();
 }
 
 Image rasterizeText(const std::string& text, const TextStyle& style) {

@@ -30,7 +30,9 @@ struct TextStyle {
 Image rasterizeText(const std::string& text, const TextStyle& style);
 
 // The size in pixels of the picture rasterizeText makes, without making it: 0 x 0 for empty
-// text.
+// text. Recent answers are remembered per thread (fonts do not change while the game runs).
 Size measureText(const std::string& text, const TextStyle& style);
+// Forgets the remembered sizes (benchmarks of a first build).
+void forgetMeasuredTexts();
 
 }  // namespace engine

@@ -25,6 +25,21 @@ constexpr float kUnderlineThickness = 3;
 constexpr float kRingSide = 104;
 const engine::Rect kRingInsets(5, 5, 1, 1);
 
+// One clue's marks at `zoom`, on a screen of `pixelRatio` pixels a point.
+void layoutClueMark(engine::Sprite* overCount, engine::Scale9Sprite* error, float zoom,
+                    float pixelRatio) {
+    const float d = 1 / zoom;
+    if (overCount) {
+        const Size& image = overCount->getContentSize();
+        overCount->setScaleX(image.width > 0 ? kUnderlineWidth / image.width : 1);
+        overCount->setScaleY(kUnderlineThickness * pixelRatio * d);
+    }
+    if (error) {
+        error->setScale(d);
+        error->setPreferredSize(Size(kRingSide * zoom, kRingSide * zoom));
+    }
+}
+
 }  // namespace
 
 void GameScene::readClueAids() {
@@ -83,7 +98,9 @@ void GameScene::showClueAids(int block) {
             marks.error->setPosition(at);
             board_->addChild(marks.error);
         }
-        layoutClueMarks(scrollView_ ? scrollView_->getZoomScale() : 1);
+        // Only the new marks: the others keep their layout until the zoom changes.
+        layoutClueMark(marks.overCount, marks.error, scrollView_ ? scrollView_->getZoomScale() : 1,
+                       pixelRatio());
     }
     marks.overCount->setVisible(over);
     if (marks.error) {
@@ -92,18 +109,9 @@ void GameScene::showClueAids(int block) {
 }
 
 void GameScene::layoutClueMarks(float zoom) {
-    const float d = 1 / zoom;
     const float k = pixelRatio();
     for (const ClueMarks& marks : clueMarks_) {
-        if (marks.overCount) {
-            const Size& image = marks.overCount->getContentSize();
-            marks.overCount->setScaleX(image.width > 0 ? kUnderlineWidth / image.width : 1);
-            marks.overCount->setScaleY(kUnderlineThickness * k * d);
-        }
-        if (marks.error) {
-            marks.error->setScale(d);
-            marks.error->setPreferredSize(Size(kRingSide * zoom, kRingSide * zoom));
-        }
+        layoutClueMark(marks.overCount, marks.error, zoom, k);
     }
 }
 

@@ -30,6 +30,21 @@ constexpr float kCaptionGap = 5;
 constexpr float kFirstAidRowY = 135;
 constexpr float kAidsDividerY = 195;
 
+// A switch row: its caption key, the stored state it shows, its action and its node name.
+struct SwitchRow {
+    const char* caption;
+    bool on;
+    void (SettingLayer::*action)(engine::Ref*, engine::Control::EventType);
+    const char* name;
+};
+
+// Names the row's switch and registers its action; after the switch shows the stored state,
+// so building changes nothing.
+void wireSwitch(WbControlSwitch& control, const SwitchRow& row, SettingLayer* target) {
+    control.setName(row.name);
+    control.addTarget(target, row.action, engine::Control::EventType::ValueChanged);
+}
+
 std::function<bool()>& feedbackCheck() {
     static std::function<bool()> check;
     return check;
@@ -104,22 +119,15 @@ int SettingLayer::buildButtons() {
 }
 
 void SettingLayer::buildSwitches(float margin) {
-    struct Row {
-        const char* caption;
-        bool on;
-        void (SettingLayer::*action)(engine::Ref*, engine::Control::EventType);
-        const char* name;
-    };
-    const Row rows[] = {
+    const SwitchRow rows[] = {
         {"Music", CommonUtils::getMusicAvailable(), &SettingLayer::musicSwitchValueChange,
          kMusicSwitchName},
         {"Sound", CommonUtils::getSoundAvailable(), &SettingLayer::soundSwitchValueChange,
          kSoundSwitchName},
     };
-    for (const Row& row : rows) {
+    for (const SwitchRow& row : rows) {
         const bool left = &row == rows;
         engine::Label* caption = popup_parts::switchCaption(row.caption);
-        // Registered after the switch shows the stored state, so building changes nothing.
         WbControlSwitch* control = popup_parts::settingsSwitch(row.on);
         const float captionWidth = caption->getContentSize().width;
         const float switchWidth = control ? control->getContentSize().width : 0;
@@ -129,8 +137,7 @@ void SettingLayer::buildSwitches(float margin) {
         caption->setPosition(Vec2(captionX, kSwitchRowY));
         contentPanel_->addChild(caption);
         if (control) {
-            control->setName(row.name);
-            control->addTarget(this, row.action, engine::Control::EventType::ValueChanged);
+            wireSwitch(*control, row, this);
             control->setPosition(
                 Vec2(captionX + captionWidth / 2 + switchWidth / 2 + kCaptionGap, kSwitchRowY));
             contentPanel_->addChild(control);
@@ -139,28 +146,21 @@ void SettingLayer::buildSwitches(float margin) {
 }
 
 void SettingLayer::buildAidSwitches(float margin) {
-    struct Row {
-        const char* caption;
-        bool on;
-        void (SettingLayer::*action)(engine::Ref*, engine::Control::EventType);
-        const char* name;
-    };
-    const Row rows[] = {
+    const SwitchRow rows[] = {
         {"FinishedClues", CommonUtils::getFinishedCluesDimmed(),
          &SettingLayer::finishedCluesSwitchValueChange, kFinishedCluesSwitchName},
         {"MarkShapes", CommonUtils::getMarksByShape(), &SettingLayer::markShapesSwitchValueChange,
          kMarkShapesSwitchName},
     };
     float y = kFirstAidRowY;
-    for (const Row& row : rows) {
+    for (const SwitchRow& row : rows) {
         // The caption from the left margin, the switch against the right one.
         engine::Label* caption = popup_parts::switchCaption(row.caption);
         caption->setAnchorPoint(Vec2(0, 0.5f));
         caption->setPosition(Vec2(margin, y));
         contentPanel_->addChild(caption);
         if (WbControlSwitch* control = popup_parts::settingsSwitch(row.on)) {
-            control->setName(row.name);
-            control->addTarget(this, row.action, engine::Control::EventType::ValueChanged);
+            wireSwitch(*control, row, this);
             control->setPosition(Vec2(kW - margin - control->getContentSize().width / 2, y));
             contentPanel_->addChild(control);
         }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         return result;
     }
     int status = 0;
+    // Only an interrupted wait is tried again; any other failure would never end.
     while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return result;
+        }
     }
     result.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -12,8 +12,8 @@
 #include "engine/nodes/Layer.h"
 #include "engine/ui/ScrollView.h"
 #include "game/common/CommonUtils.h"
-#include "game/online/Player.h"
 #include "game/map/PlayerImageSprite.h"
+#include "game/online/Player.h"
 
 namespace vantorelle {
 namespace {

@@ -3,18 +3,14 @@
 // videos), level 7 solved with taps, the level-complete popup's Next into level 8, pause, and
 // Home back to the map. The script is worked out from the real files (FullRunLayout.h), the
 // screenshots stay in the build tree's review/e2e for people to look at, and the progress store
-// left in the data folder is read back through the game's own code.
+// left in the data folder is read back through the game's own code. The executable runs with a
+// time-out (ChildRun.h).
 //
-//   - ChildRun: the executable with a time-out
 //   - ScriptText: the input script, written step by step
 //   - Shots: screenshot checks (drawn, differing, block colours)
 //   - FullRunTest: the run and its checks
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +25,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -41,69 +36,16 @@
 #include "game/progress/LevelInfo.h"
 #include "game/puzzle/Level.h"
 #include "host/desktop/services/DeviceId.h"
+#include "tests/host/e2e/ChildRun.h"
 #include "tests/host/e2e/FullRunLayout.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Vec2;
+using vantorelle::e2e::runChild;
+using vantorelle::e2e::RunResult;
 using vantorelle::e2e::Screen;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// --- ChildRun ------------------------------------------------------------------------------------
-
-struct RunResult {
-    // The exit code; -1 when the program did not exit by itself.
-    int code = -1;
-    bool timedOut = false;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with its output in files of `dir`; killed when it outlives `limit`.
-RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
-                   std::chrono::seconds limit) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const fs::path out = dir / "stdout.txt";
-    const fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(child, &status, WNOHANG)) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                result.timedOut = true;
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (done == child && WIFEXITED(status)) {
-            result.code = WEXITSTATUS(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&files);
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-}
 
 // --- ScriptText ----------------------------------------------------------------------------------
 

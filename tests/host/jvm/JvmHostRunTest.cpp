@@ -9,11 +9,7 @@
 // What to tap is worked out from the real game beforehand (the map page and the play scene built
 // headless on the same resources); what the runs left is read back through the progress store.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +20,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/drawing/SpriteFrameCache.h"
@@ -37,11 +32,10 @@
 #include "game/progress/InfoUtils.h"
 #include "game/progress/LevelInfo.h"
 #include "game/puzzle/SaveText.h"
+#include "tests/host/e2e/ChildRun.h"
 #include "tests/host/e2e/FullRunLayout.h"
 #include "tests/support/HeadlessDriver.h"
 #include "vantorelle/BuildSettings.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,56 +55,8 @@ constexpr double kVideoLength = 1.0;
 constexpr double kClockSlack = 1.0;
 constexpr std::chrono::seconds kRunLimit{90};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct RunResult {
-    int code = -1;  // -1 when the program did not exit by itself
-    bool timedOut = false;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with its output in files of `dir`; killed when it outlives `limit`.
-RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
-                   std::chrono::seconds limit) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const fs::path out = dir / "stdout.txt";
-    const fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(child, &status, WNOHANG)) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                result.timedOut = true;
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (done == child && WIFEXITED(status)) {
-            result.code = WEXITSTATUS(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&files);
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-}
+using vantorelle::e2e::runChild;
+using vantorelle::e2e::RunResult;
 
 std::string point(Vec2 at) {
     char buffer[64];
