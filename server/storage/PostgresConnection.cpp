@@ -74,7 +74,8 @@ PostgresConnection::~PostgresConnection() {
     PQfinish(conn_);
 }
 
-PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
+PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params,
+                                                   bool awake) {
     // A statement outside a transaction may reconnect first; inside one the transaction is
     // gone with the connection, and the statement must fail.
     if (!inTransaction_) {
@@ -102,7 +103,7 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
         found = prepared_.emplace(std::move(key), std::move(name)).first;
     }
     Result result;
-    result.handle.reset(exchange(found->second, values, lengths));
+    result.handle.reset(exchange(found->second, values, lengths, awake));
     ExecStatusType status = PQresultStatus(result.handle.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
@@ -110,17 +111,20 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
     return result;
 }
 
-// PQexecPrepared, but the answer is first waited for awake for a moment: it mostly comes
-// within that, and the thread is not put to sleep and woken again for it.
+// PQexecPrepared. With `awake` the answer is first waited for awake for a moment: a read
+// mostly comes within that, and the thread is not put to sleep and woken again for it. Writes
+// (which wait for locks and commits) sleep at once: many threads spinning on them would take
+// the cores from the database itself.
 PGresult* PostgresConnection::exchange(const std::string& name,
                                        const std::vector<const char*>& values,
-                                       const std::vector<int>& lengths) {
+                                       const std::vector<int>& lengths, bool awake) {
     if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
                              lengths.data(), nullptr, 0)) {
         return nullptr;
     }
     auto until = std::chrono::steady_clock::now() + kAwakeWait;
-    while (PQisBusy(conn_) && PQconsumeInput(conn_) && std::chrono::steady_clock::now() < until) {
+    while (awake && PQisBusy(conn_) && PQconsumeInput(conn_) &&
+           std::chrono::steady_clock::now() < until) {
     }
     PGresult* kept = nullptr;
     while (PGresult* next = PQgetResult(conn_)) {
@@ -165,7 +169,7 @@ void PostgresConnection::rollback() noexcept {
 }
 
 SqlRows PostgresConnection::query(std::string_view sql, const SqlParams& params) {
-    Result result = run(sql, params);
+    Result result = run(sql, params, !inTransaction_);
     const PGresult* res = result.handle.get();
     SqlRows rows;
     int count = PQntuples(res);
@@ -183,7 +187,7 @@ SqlRows PostgresConnection::query(std::string_view sql, const SqlParams& params)
 }
 
 std::int64_t PostgresConnection::execute(std::string_view sql, const SqlParams& params) {
-    Result result = run(sql, params);
+    Result result = run(sql, params, !inTransaction_);
     const char* tuples = PQcmdTuples(result.handle.get());
     return tuples && *tuples ? std::stoll(tuples) : 0;
 }

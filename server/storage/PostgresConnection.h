@@ -36,9 +36,9 @@ public:
 
 private:
     struct Result;
-    Result run(std::string_view sql, const SqlParams& params);
+    Result run(std::string_view sql, const SqlParams& params, bool awake = false);
     pg_result* exchange(const std::string& name, const std::vector<const char*>& values,
-                        const std::vector<int>& lengths);
+                        const std::vector<int>& lengths, bool awake);
 
     void reconnectIfLost();
     pg_conn* conn_ = nullptr;
