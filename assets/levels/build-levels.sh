@@ -1,61 +1,52 @@
 #!/usr/bin/env bash
-# Regenerates the level content: pictures.txt from the fonts and plan.txt, then levels.txt
-# from handmade.txt (levels 1 and 2) followed by the levels levelgen makes from the pictures,
-# one generator run per grade limit of the plan. A picture the generator cannot bring under its
-# band's grade limit (even with every clue shown) is set aside and the pictures are chosen again.
-# Not part of any build; run it by hand and review the result before committing.
+# Regenerates the level content: pictures.txt from the silhouette sets and plan.txt, then
+# levels.txt from handmade.txt (levels 1 and 2) followed by the levels levelgen makes from the
+# pictures, each with its difficulty from the plan. A picture asked to need what-if steps that
+# does not, under any of the generator's tries, is kept off what-if levels ("mild") and the
+# pictures are chosen again, a few rounds at most. Not part of any build; run it by hand and
+# review the contact sheets before committing.
 #
 #   assets/levels/build-levels.sh [BUILD_DIR]     (default: build-content in the repository)
 #   SEED=N assets/levels/build-levels.sh          (generator seed, default 1)
+#   JOBS=N                                        (threads, default 2)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-content}
 seed=${SEED:-1}
+jobs=${JOBS:-2}
 work="$build/levels"
 expected=1138
+rounds=2
 picturegen="$build/tools/picturegen/picturegen"
 levelgen="$build/tools/levelgen/levelgen"
 
+sources=$("$root/tools/picturegen/fetch-sources")
 cmake --build "$build" --target picturegen levelgen
 rm -rf "$work"
-mkdir -p "$work/parts"
-setaside="$work/set-aside.txt"
-: > "$setaside"
+mkdir -p "$work/sheets"
+mild="$work/mild.txt"
+: > "$mild"
 
-for round in 1 2 3 4 5 6 7 8; do
-    "$picturegen" build --plan "$here/plan.txt" --exclude "$here/exclude.txt" \
-        --exclude "$setaside" --report "$work/pictures-report.txt" "$work/pictures.txt"
-    : > "$work/generated.txt"
-    : > "$work/generate-report.txt"
-    failed=0
-    while read -r part grade first; do
-        if "$levelgen" generate --seed "$seed" --max-grade "$grade" \
-            --report "$part.report" "$part" "$part.levels" 2> "$part.errors"; then
-            cat "$part.levels" >> "$work/generated.txt"
-            cat "$part.report" >> "$work/generate-report.txt"
-            continue
-        fi
-        failed=1
-        # Messages start "FILE:LINE:"; the line names the picture in the part file.
-        lines=$(sed -n 's/^[^:]*:\([0-9][0-9]*\): .*/\1/p' "$part.errors")
-        if [ -z "$lines" ]; then
-            cat "$part.errors" >&2
-            echo "build-levels: levelgen failed on $part" >&2
-            exit 1
-        fi
-        for line in $lines; do
-            sed -n "${line}p" "$part" | cut -d' ' -f1 >> "$setaside"
-        done
-    done < <("$picturegen" split --plan "$here/plan.txt" "$work/pictures.txt" "$work/parts")
-    [ "$failed" -eq 0 ] && break
-    echo "build-levels: round $round set aside $(grep -c '' "$setaside") pictures so far; again"
+for round in $(seq 1 "$rounds"); do
+    echo "build-levels: round $round: pictures"
+    "$picturegen" build --sources "$sources" --plan "$here/plan.txt" --exclude "$here/exclude.txt" \
+        --mild "$mild" --jobs "$jobs" --report "$work/pictures-report.txt" "$work/pictures.txt"
+    echo "build-levels: round $round: levels"
+    grep -v '^#' "$work/pictures.txt" > "$work/pictures-only.txt"
+    "$levelgen" generate --seed "$seed" --jobs "$jobs" --report "$work/generate-report.txt" \
+        "$work/pictures-only.txt" "$work/generated.txt"
+    # Report columns: line, name, size, clues, grade; the picture line says whether the level
+    # was meant to need what-if steps.
+    paste -d" " <(awk "{print (\$NF == \"whatif\")}" "$work/pictures-only.txt") \
+        <(tail -n +2 "$work/generate-report.txt" | cut -f2,5) |
+        awk '$1 == 1 && $3 < 3 {print $2}' > "$work/missed.txt"
+    missed=$(grep -c '' "$work/missed.txt" || true)
+    echo "build-levels: round $round: $missed what-if levels came out easier"
+    [ "$missed" -eq 0 ] || [ "$round" -eq "$rounds" ] && break
+    cat "$work/missed.txt" >> "$mild"
 done
-if [ "$failed" -ne 0 ]; then
-    echo "build-levels: pictures still fail their grade limit; see $work/parts" >&2
-    exit 1
-fi
 
 cat "$here/handmade.txt" "$work/generated.txt" > "$work/levels.txt"
 count=$(grep -c '' "$work/levels.txt")
@@ -66,6 +57,11 @@ fi
 mv "$work/pictures.txt" "$here/pictures.txt"
 mv "$work/levels.txt" "$here/levels.txt"
 
-"$picturegen" sheet --count 2000 --number 3 "$here/pictures.txt" "$work/pictures.png"
+for first in $(seq 1 100 $((expected - 2))); do
+    "$picturegen" sheet --first "$first" --count 100 --number 3 "$here/pictures.txt" \
+        "$work/sheets/levels-$((first + 2)).png"
+done
+"$levelgen" report --jobs "$jobs" --plot "$work/curve.png" "$here/levels.txt" > "$work/curve.md"
+cat "$work/curve.md"
 echo "build-levels: wrote $here/pictures.txt and $here/levels.txt ($count levels);" \
-    "reports, set-aside pictures and a contact sheet in $work"
+    "reports, contact sheets and the curve ($work/curve.png) in $work"

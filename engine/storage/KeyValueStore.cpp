@@ -1,12 +1,12 @@
 #include "engine/storage/KeyValueStore.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/Hex.h"
 #include "engine/storage/Plist.h"
 
 namespace engine {
@@ -19,22 +19,8 @@ constexpr const char* kCopyName = "store.copy.plist";
 constexpr std::string_view kSealStart = "<!-- check ";
 constexpr std::string_view kSealEnd = " -->\n";
 
-// FNV-1a, 64 bits: damage shows, which is all the seal is for.
-std::string checksum(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 0x100000001b3ull;
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) {
-        text[static_cast<std::size_t>(i)] = kHex[hash & 0xf];
-    }
-    return text;
-}
-
 std::string sealed(std::string document) {
-    const std::string sum = checksum(document);
+    const std::string sum = fnv1a64Hex(document);
     document.append(kSealStart).append(sum).append(kSealEnd);
     return document;
 }
@@ -54,7 +40,7 @@ Copy readCopy(const std::string& path) {
     if (seal != std::string::npos) {
         document = std::string_view(bytes).substr(0, seal);
         const std::string_view tail = std::string_view(bytes).substr(seal + kSealStart.size());
-        const std::string sum = checksum(document);
+        const std::string sum = fnv1a64Hex(document);
         if (tail.substr(0, sum.size()) != sum || tail.substr(sum.size()) != kSealEnd) {
             return {};
         }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/Hex.h"
 
 namespace vantorelle::level_archive {
 
@@ -23,13 +24,7 @@ std::string sha256Hex(const std::string& bytes) {
                            digest.data(), 0) != 0) {
         return {};
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 0xf];
-    }
-    return text;
+    return engine::hexOf(digest.data(), digest.size());
 }
 
 std::optional<std::uintmax_t> sizeOf(const std::string& path) {

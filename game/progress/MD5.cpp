@@ -2,6 +2,8 @@
 
 #include <mbedtls/version.h>
 
+#include "engine/storage/Hex.h"
+
 namespace vantorelle {
 
 namespace {
@@ -58,14 +60,7 @@ std::string MD5::hexDigest() {
     if (!ok) {
         return {};
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(32);
-    for (const unsigned char byte : digest) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
-    }
-    return text;
+    return engine::hexOf(digest, sizeof digest);
 }
 
 std::string MD5::hex(std::string_view bytes) {

@@ -9,27 +9,7 @@
 #include "engine/tmx/TmxMap.h"
 #include "game/map/MapPlan.h"
 #include "tests/fuzz/FuzzCheck.h"
-
-namespace {
-
-// The real art's sizes, as the map scene sees them.
-engine::Size artSize(const std::string& frame) {
-    if (frame.starts_with("map-level-path")) {
-        return {14, 14};
-    }
-    if (frame.starts_with("map-level-")) {
-        return {76, 76};
-    }
-    if (frame.starts_with("mbg")) {
-        return {768, 1664};
-    }
-    if (frame.starts_with("map-decoration-")) {
-        return {100, 50};
-    }
-    return {};
-}
-
-}  // namespace
+#include "tests/game/map/ArtSizes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -39,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.contentScale = 1;
     input.levelCount = 1138;
     input.passedCount = 5;
-    input.frameSize = artSize;
+    input.frameSize = vantorelle::test::artSize;
     const vantorelle::MapPlan plan = vantorelle::planMap(engine::TmxMap::parse(text), input);
     FUZZ_CHECK(std::isfinite(plan.height) && plan.height >= 0);
     FUZZ_CHECK(plan.levelPositions.size() <= static_cast<std::size_t>(input.levelCount));

@@ -14,5 +14,6 @@ int runSolve(const Arguments& args);
 int runGenerate(const Arguments& args);
 int runArchive(const Arguments& args);
 int runGallery(const Arguments& args);
+int runReport(const Arguments& args);
 
 }  // namespace vantorelle::levelgen

@@ -1,5 +1,5 @@
-// levelgen-content: the archive and gallery commands of levelgen, which hands them over here so
-// that solving and generating load neither the cipher, ZIP nor cairo libraries.
+// levelgen-content: the archive, gallery and report commands of levelgen, which hands them over
+// here so that solving and generating load neither the cipher, ZIP nor cairo libraries.
 
 #include <iostream>
 #include <string_view>
@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     if (command == "gallery") {
         return runGallery(args);
     }
-    std::cerr << "usage: levelgen-content archive|gallery ... (run through levelgen)\n";
+    if (command == "report") {
+        return runReport(args);
+    }
+    std::cerr << "usage: levelgen-content archive|gallery|report ... (run through levelgen)\n";
     return 2;
 }

@@ -387,6 +387,7 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
         }
         if (changed) {
             grade = std::max(grade, rule);
+            effort_.pairSteps += rule == 2 ? 1 : 0;
             if (budget >= 0 && ++steps >= budget) {
                 exhausted = true;
                 return !contradiction_;
@@ -403,6 +404,7 @@ bool Deducer::propagate() {
 
 bool Deducer::whatIf(int block, bool black) {
     const std::size_t before = mark();
+    const Effort outside = effort_;
     int grade = 0;
     bool exhausted = false;
     // Deciding the block reads the clues around it, whose windows reach two blocks further.
@@ -413,6 +415,7 @@ bool Deducer::whatIf(int block, bool black) {
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
     reaching_ = false;
     undo(before);
+    effort_ = outside;
     return !consistent;
 }
 
@@ -593,6 +596,7 @@ bool Deducer::deduceQueued(int maxRule, int& grade) {
                 }
                 found = true;
                 grade = std::max(grade, 3);
+                ++effort_.whatIfSteps;
                 if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
                     return false;
                 }

@@ -56,6 +56,14 @@ public:
     // Rules 1 and 2 only, for the search; no grade kept.
     bool propagate();
 
+    // How much work the deductions so far took: clue-pair steps that decided something and
+    // what-if steps (trial runs inside a what-if are not counted).
+    struct Effort {
+        int pairSteps = 0;
+        int whatIfSteps = 0;
+    };
+    const Effort& effort() const { return effort_; }
+
     // The decisions of a deduction in order, each with the clues of the rule that made it
     // (-1 when no rule of one or two clues did: a what-if or a caller's choice).
     struct Derivation {
@@ -190,6 +198,7 @@ private:
     std::vector<std::uint8_t> queued1_;
     std::vector<std::uint8_t> queued2_;
     bool contradiction_ = false;
+    Effort effort_;
 };
 
 }  // namespace vantorelle::levelgen

@@ -87,7 +87,13 @@ int runGenerate(const Arguments& args) {
 
     runParallel(
         work.size(), jobs,
-        [&](std::size_t at) { work[at].result = generateLevel(work[at].picture, options); },
+        [&](std::size_t at) {
+            GenerateOptions own = options;
+            const Picture& picture = work[at].picture;
+            own.maxGrade = picture.maxGrade > 0 ? picture.maxGrade : options.maxGrade;
+            own.whatIf = picture.whatIf;
+            work[at].result = generateLevel(picture, own);
+        },
         "generating");
 
     std::string levels;
@@ -109,10 +115,12 @@ int runGenerate(const Arguments& args) {
                 status = 1;
                 break;
             case GenerateStatus::kTooHard:
-                reportLine(paths[0], job.line,
-                           picture.name + ": needs grade " + std::to_string(job.result.grade) +
-                               " even with every clue shown (--max-grade " +
-                               std::to_string(options.maxGrade) + ")");
+                reportLine(
+                    paths[0], job.line,
+                    picture.name + ": needs grade " + std::to_string(job.result.grade) +
+                        " even with every clue shown (limit " +
+                        std::to_string(picture.maxGrade > 0 ? picture.maxGrade : options.maxGrade) +
+                        ")");
                 status = 1;
                 break;
         }

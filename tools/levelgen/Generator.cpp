@@ -139,6 +139,25 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
         return result;
     }
 
+    if (options.whatIf && maxGrade >= kGradeWhatIf) {
+        for (int attempt = 0; attempt < kWhatIfTries; ++attempt) {
+            Thinner thinner(
+                picture, full,
+                pictureSeed(picture, options.seed + static_cast<std::uint64_t>(attempt)));
+            thinner.pass(kGradeWhatIf);
+            const int grade = thinner.grade(maxGrade);
+            if (attempt == 0 || grade == kGradeWhatIf) {
+                result.status = GenerateStatus::kOk;
+                result.grade = grade;
+                result.clues = thinner.clues(full, result.clueCount);
+            }
+            if (grade == kGradeWhatIf) {
+                break;
+            }
+        }
+        return result;
+    }
+
     Thinner thinner(picture, full, pictureSeed(picture, options.seed));
     // Pairwise reasoning is cheap enough to try every clue; what-if reasoning then removes
     // some of what is left.

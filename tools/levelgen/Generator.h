@@ -13,6 +13,10 @@ namespace vantorelle::levelgen {
 struct GenerateOptions {
     std::uint64_t seed = 1;
     int maxGrade = 3;  // 1 to 3: the hardest deduction the level may need
+    // Ask for a level that needs what-if steps (with maxGrade 3): thin with what-if reasoning
+    // from the start rather than after the pair pass, under up to kWhatIfTries derived seeds,
+    // and keep the first thinning that needs a what-if step (else the first one).
+    bool whatIf = false;
 };
 
 enum class GenerateStatus {
@@ -32,5 +36,7 @@ struct GenerateResult {
 // the grade, thinning the densest areas first so the clues that stay are spread evenly. The
 // result depends only on the picture, the options and the seed.
 GenerateResult generateLevel(const Picture& picture, const GenerateOptions& options);
+
+inline constexpr int kWhatIfTries = 8;
 
 }  // namespace vantorelle::levelgen

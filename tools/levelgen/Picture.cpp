@@ -45,8 +45,8 @@ bool isPictureComment(std::string_view line) {
 
 std::optional<Picture> parsePicture(std::string_view line, std::string& error) {
     const std::vector<std::string_view> words = splitWords(line);
-    if (words.size() < 4 || words.size() > 5) {
-        error = "expected NAME W H BITS [must=I,J,K]";
+    if (words.size() < 4 || words.size() > 7) {
+        error = "expected NAME W H BITS [must=I,J,K] [grade=G] [whatif]";
         return std::nullopt;
     }
     Picture picture;
@@ -73,10 +73,23 @@ std::optional<Picture> parsePicture(std::string_view line, std::string& error) {
         }
         picture.bits.push_back(bit == '1');
     }
-    if (words.size() == 5) {
-        std::string_view list = words[4];
+    for (std::size_t at = 4; at < words.size(); ++at) {
+        std::string_view list = words[at];
+        if (list == "whatif") {
+            picture.whatIf = true;
+            continue;
+        }
+        if (list.substr(0, 6) == "grade=") {
+            const std::optional<int> grade = exactInt(list.substr(6));
+            if (!grade || *grade < 1 || *grade > 3) {
+                error = "grade= must be 1, 2 or 3";
+                return std::nullopt;
+            }
+            picture.maxGrade = *grade;
+            continue;
+        }
         if (list.substr(0, 5) != "must=") {
-            error = "the fifth field must be must=I,J,K";
+            error = "expected must=I,J,K, grade=G or whatif after BITS";
             return std::nullopt;
         }
         list.remove_prefix(5);

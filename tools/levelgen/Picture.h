@@ -1,9 +1,10 @@
 #pragma once
 
 // A black-and-white picture to turn into a level, as one line of a pictures file:
-//   NAME W H BITS [must=I,J,K]
+//   NAME W H BITS [must=I,J,K] [grade=G] [whatif]
 // BITS holds W*H characters, '1' black and '0' white, row-major; `must` lists blocks that keep
-// their clue.
+// their clue; `grade` caps this level's hardest deduction and `whatif` asks for a level that
+// needs what-if steps (both override the generator's options for this picture).
 
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ struct Picture {
     int height = 0;
     std::vector<bool> bits;
     std::vector<int> mustKeep;  // sorted, no duplicates
+    int maxGrade = 0;           // 0 when the line gives none
+    bool whatIf = false;
 };
 
 // Lines that hold no picture: empty, blank or starting with '#'.

@@ -460,6 +460,8 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
         result.status = SolveStatus::kNone;
         return result;
     }
+    result.pairSteps = deducer.effort().pairSteps;
+    result.whatIfSteps = deducer.effort().whatIfSteps;
     std::vector<bool> solution(clues.size());
     if (deducer.solved()) {
         for (int block = 0; block < deducer.blockCount(); ++block) {

@@ -22,6 +22,9 @@ struct SolveResult {
     SolveStatus status = SolveStatus::kInvalid;
     std::vector<bool> solution;  // row-major, true = black; only for kUnique
     int grade = 0;               // only for kUnique
+    // The work deduction took (see Deducer::Effort); for kUnique.
+    int pairSteps = 0;
+    int whatIfSteps = 0;
 };
 
 // Solves the clues of a `width` x `height` board (`clues` per block, negative = no clue). A

@@ -1,4 +1,4 @@
-// levelgen: the level content tool (solve, generate, archive, gallery).
+// levelgen: the level content tool (solve, generate, archive, gallery, report).
 
 #include <unistd.h>
 
@@ -16,10 +16,13 @@ constexpr const char* kUsage =
     "  solve [--jobs N] [FILE]          verdict per level text line: unique BITS grade=G,\n"
     "                                   multiple, none or invalid\n"
     "  generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] pictures.txt levels.txt\n"
-    "                                   levels from pictures (NAME W H BITS [must=I,J,K])\n"
+    "                                   levels from pictures (NAME W H BITS [must=I,J,K]\n"
+    "                                   [grade=G] [whatif])\n"
     "  archive --key-file F levels.txt data.bin\n"
     "                                   the encrypted level archive\n"
-    "  gallery levels.txt out.png       a contact sheet of the solutions\n";
+    "  gallery levels.txt out.png       a contact sheet of the solutions\n"
+    "  report [--jobs N] [--band N] [--plot PNG] levels.txt\n"
+    "                                   difficulty by band: grade shares and median effort\n";
 
 // Runs levelgen-content from this program's directory with the same arguments; returns only
 // when it cannot be started.
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     if (command == "generate") {
         return runGenerate(args);
     }
-    if (command == "archive" || command == "gallery") {
+    if (command == "archive" || command == "gallery" || command == "report") {
         return handOver(argv);
     }
     if (command == "--help" || command == "-h" || command == "help") {

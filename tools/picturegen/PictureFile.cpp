@@ -17,6 +17,12 @@ std::string formatPictureLine(const PictureLine& picture) {
             out += (i ? "," : "") + std::to_string(picture.must[i]);
         }
     }
+    if (picture.maxGrade > 0) {
+        out += " grade=" + std::to_string(picture.maxGrade);
+    }
+    if (picture.whatIf) {
+        out += " whatif";
+    }
     return out;
 }
 
@@ -47,27 +53,33 @@ std::optional<PictureLine> parsePictureLine(std::string_view line, std::string* 
         picture.grid.bits[i] = bits[i] == '1' ? 1 : 0;
     }
     std::string extra;
-    if (in >> extra) {
-        if (extra.rfind("must=", 0) != 0) {
+    while (in >> extra) {
+        if (extra == "whatif") {
+            picture.whatIf = true;
+        } else if (extra.rfind("grade=", 0) == 0) {
+            const std::string value = extra.substr(6);
+            if (value.size() != 1 || value[0] < '1' || value[0] > '3') {
+                return fail("bad grade '" + value + "' (want 1, 2 or 3)");
+            }
+            picture.maxGrade = value[0] - '0';
+        } else if (extra.rfind("must=", 0) == 0) {
+            std::istringstream list(extra.substr(5));
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                std::size_t used = 0;
+                int block = -1;
+                try {
+                    block = std::stoi(item, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != item.size() || block < 0 || block >= width * height) {
+                    return fail("bad must= block '" + item + "'");
+                }
+                picture.must.push_back(block);
+            }
+        } else {
             return fail("unknown field '" + extra + "'");
-        }
-        std::istringstream list(extra.substr(5));
-        std::string item;
-        while (std::getline(list, item, ',')) {
-            std::size_t used = 0;
-            int block = -1;
-            try {
-                block = std::stoi(item, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != item.size() || block < 0 || block >= width * height) {
-                return fail("bad must= block '" + item + "'");
-            }
-            picture.must.push_back(block);
-        }
-        if (in >> extra) {
-            return fail("unexpected text after must=");
         }
     }
     return picture;

@@ -9,12 +9,15 @@
 
 namespace picturegen {
 
-// One line of pictures.txt: "NAME W H BITS [must=I,J,K]", BITS row-major from the top-left,
-// '1' black and '0' white.
+// One line of pictures.txt: "NAME W H BITS [must=I,J,K] [grade=G] [whatif]", BITS row-major
+// from the top-left, '1' black and '0' white; grade and whatif are the level's difficulty for
+// the generator.
 struct PictureLine {
     std::string name;
     Grid grid;
     std::vector<int> must;  // blocks that must keep a clue
+    int maxGrade = 0;       // 0: the generator's own limit
+    bool whatIf = false;
 };
 
 std::string formatPictureLine(const PictureLine& picture);

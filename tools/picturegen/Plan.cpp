@@ -16,13 +16,47 @@ Size Plan::sizeOf(int level) const {
     return {};
 }
 
-int Plan::maxGradeOf(int level) const {
+std::vector<Size> Plan::sizesOf(int level) const {
     for (const PlanBand& band : bands) {
         if (level >= band.first && level <= band.last) {
-            return band.maxGrade;
+            return band.sizes;
         }
     }
-    return 0;
+    return {};
+}
+
+int Plan::maxGradeOf(int level) const {
+    return difficultyOf(level).maxGrade;
+}
+
+Difficulty Plan::difficultyOf(int level) const {
+    for (const PlanBand& band : bands) {
+        if (level < band.first || level > band.last) {
+            continue;
+        }
+        if (band.mix.empty()) {
+            return Difficulty{band.maxGrade, false};
+        }
+        // Largest remainder, level by level: each class gets its share of every prefix of the
+        // band as closely as whole levels allow.
+        const int total = band.mix[0] + band.mix[1] + band.mix[2];
+        std::vector<int> given(3, 0);
+        int chosen = 0;
+        for (int at = band.first; at <= level; ++at) {
+            const int k = at - band.first + 1;
+            double bestLack = -1e9;
+            for (int c = 0; c < 3; ++c) {
+                const double lack = static_cast<double>(band.mix[c]) * k / total - given[c];
+                if (band.mix[c] > 0 && lack > bestLack) {
+                    bestLack = lack;
+                    chosen = c;
+                }
+            }
+            ++given[chosen];
+        }
+        return Difficulty{chosen + 1, chosen == 2};
+    }
+    return Difficulty{0, false};
 }
 
 std::vector<Size> Plan::distinctSizes() const {
@@ -93,6 +127,18 @@ std::optional<Plan> parsePlan(std::string_view text, std::string* error) {
                     return fail("bad grade '" + value + "' (want 1, 2 or 3)");
                 }
                 band.maxGrade = value[0] - '0';
+                continue;
+            }
+            if (token.rfind("mix=", 0) == 0) {
+                std::istringstream parts(token.substr(4));
+                int single = -1, pair = -1, whatIf = -1;
+                char s1 = 0, s2 = 0;
+                if (!(parts >> single >> s1 >> pair >> s2 >> whatIf) || s1 != '/' || s2 != '/' ||
+                    !parts.eof() || single < 0 || pair < 0 || whatIf < 0 ||
+                    single + pair + whatIf != 100) {
+                    return fail("bad mix '" + token + "' (want mix=S/P/W adding up to 100)");
+                }
+                band.mix = {single, pair, whatIf};
                 continue;
             }
             auto size = parseSize(token);

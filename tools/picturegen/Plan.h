@@ -22,6 +22,16 @@ struct PlanBand {
     int last = 0;
     std::vector<Size> sizes;
     int maxGrade = kDefaultMaxGrade;
+    // mix=S/P/W: percent of the band's levels capped at single-clue steps, capped at pairs, and
+    // made to need what-if steps; empty when the band has one grade limit for every level.
+    std::vector<int> mix;
+};
+
+// What one level must need: its grade limit, and whether it is thinned for what-if steps.
+struct Difficulty {
+    int maxGrade = kDefaultMaxGrade;
+    bool whatIf = false;
+    auto operator<=>(const Difficulty&) const = default;
 };
 
 // The size schedule of the generated levels. Bands must follow each other without gaps.
@@ -32,8 +42,14 @@ struct Plan {
     int lastLevel() const { return bands.empty() ? -1 : bands.back().last; }
     // The board size of a level of the plan; {0, 0} outside it.
     Size sizeOf(int level) const;
+    // Every size a level may take (a square and a portrait: the picture chooses); empty
+    // outside the plan.
+    std::vector<Size> sizesOf(int level) const;
     // The hardest deduction a level may need; 0 outside the plan.
     int maxGradeOf(int level) const;
+    // The level's difficulty class. In a band with a mix the classes are spread evenly over
+    // the band's levels, so the easier ones come as breathers between the harder.
+    Difficulty difficultyOf(int level) const;
     std::vector<Size> distinctSizes() const;
 
     // Consecutive bands with one grade limit, merged: the generator runs once per run.

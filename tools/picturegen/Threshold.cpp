@@ -19,8 +19,6 @@ constexpr double kPreferredThreshold = 0.45;
 constexpr double kMaxDensity = 0.62;
 constexpr double kMinDensity = 0.10;
 constexpr double kMinOverlap = 0.55;
-constexpr double kMinOpenness = 0.75;
-constexpr int kMaxTopologyError = 2;
 
 // A glyph filling most of its own box reads as a blot (discs, plain polygons, symbols cut
 // out of a filled shape); the smaller the board, the less of that detail survives, so small
@@ -146,6 +144,32 @@ std::string_view verdictName(Verdict verdict) {
 }
 
 ThresholdResult thresholdCoverage(const Coverage& coverage) {
+    return thresholdCoverage(coverage, ThresholdLimits{});
+}
+
+void removeSpecks(Grid& grid) {
+    const Grid before = grid;
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            int black = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    black += (dx != 0 || dy != 0) && before.at(x + dx, y + dy) ? 1 : 0;
+                }
+            }
+            const bool pinhole = !before.at(x, y) && x > 0 && y > 0 && x + 1 < grid.width &&
+                                 y + 1 < grid.height && before.at(x - 1, y) &&
+                                 before.at(x + 1, y) && before.at(x, y - 1) && before.at(x, y + 1);
+            if (before.at(x, y) && black == 0) {
+                grid.bits[grid.index(x, y)] = 0;
+            } else if (pinhole) {
+                grid.bits[grid.index(x, y)] = 1;
+            }
+        }
+    }
+}
+
+ThresholdResult thresholdCoverage(const Coverage& coverage, const ThresholdLimits& limits) {
     ThresholdResult result;
     if (coverage.blocks.empty() || coverage.reference.blackCount() == 0) {
         return result;
@@ -156,7 +180,9 @@ ThresholdResult thresholdCoverage(const Coverage& coverage) {
     const std::vector<std::uint8_t> box = glyphBox(coverage);
     bool first = true;
     double best = 0;
-    for (double t : kThresholds) {
+    for (std::size_t at = 0; at < kThresholds.size();
+         at += static_cast<std::size_t>(std::max(1, limits.ladderStep))) {
+        const double t = kThresholds[at];
         Rendering r = measure(coverage, perBlock, box, t, wanted);
         const double c = cost(r);
         if (first || c < best) {
@@ -174,10 +200,10 @@ ThresholdResult thresholdCoverage(const Coverage& coverage) {
         result.verdict = Verdict::Blob;
     } else if (r.density < kMinDensity) {
         result.verdict = Verdict::Sparse;
-    } else if (r.specks > black / 100) {
+    } else if (r.specks > static_cast<int>(black * limits.specksPerBlack)) {
         result.verdict = Verdict::Noisy;
-    } else if (r.overlap < kMinOverlap || r.openness < kMinOpenness ||
-               r.topologyError > kMaxTopologyError) {
+    } else if (r.overlap < kMinOverlap || r.openness < limits.minOpenness ||
+               r.topologyError > limits.maxTopologyError) {
         result.verdict = Verdict::Illegible;
     } else {
         result.verdict = Verdict::Ok;

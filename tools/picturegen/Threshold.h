@@ -36,4 +36,17 @@ struct ThresholdResult {
 // winner: too dense, too sparse, too noisy or too far from the glyph is refused.
 ThresholdResult thresholdCoverage(const Coverage& coverage);
 
+// Limits of the verdict, for drawings other than glyphs: filled silhouettes lose small holes
+// and spurs at any block size, which a glyph's strokes must keep.
+struct ThresholdLimits {
+    int maxTopologyError = 2;
+    double specksPerBlack = 0.01;
+    double minOpenness = 0.75;
+    int ladderStep = 1;  // try every n-th threshold of the ladder
+};
+ThresholdResult thresholdCoverage(const Coverage& coverage, const ThresholdLimits& limits);
+
+// Isolated black blocks cleared and pinholes filled: specks read as noise, not as detail.
+void removeSpecks(Grid& grid);
+
 }  // namespace picturegen

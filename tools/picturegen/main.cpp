@@ -1,7 +1,11 @@
-// picturegen: the pictures of the levels, rendered from icon fonts.
+// picturegen: the pictures of the levels, rendered from silhouette sets.
 //
-//   picturegen build --plan FILE [--exclude FILE]... [--jobs N] [--report FILE] OUT
-//       one picture line per level of the plan, in level order, to OUT (pictures.txt)
+//   picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] [--jobs N]
+//                    [--report FILE] OUT
+//       one picture line per level of the plan, in level order, to OUT (pictures.txt), drawn
+//       from the sets fetched into DIR (fetch-sources); --mild names pictures kept off
+//       what-if levels
+//   picturegen render --sources DIR NAME W H   one drawing at one size, as text
 //   picturegen split --plan FILE PICTURES DIR
 //       the pictures cut into DIR/part-K.txt by the plan's grade limits; prints one line
 //       "PATH MAXGRADE FIRSTLEVEL" per part, in level order
@@ -10,6 +14,7 @@
 //   picturegen sheet [--first N] [--count N] [--number N] PICTURES PNG
 //       a contact sheet of pictures for review (number = level of the first picture shown)
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +24,24 @@
 #include <thread>
 #include <vector>
 
+#include <atomic>
+#include <map>
+#include <set>
+
 #include "Assign.h"
 #include "ContactSheet.h"
 #include "FontSet.h"
 #include "GlyphRaster.h"
 #include "PictureFile.h"
 #include "Plan.h"
+#include "Presolve.h"
+#include "SourceAssign.h"
+#include "SourceSet.h"
+#include "SvgRaster.h"
 #include "Threshold.h"
+#include "game/puzzle/PresolvedBlocks.h"
+#include "tools/levelgen/Picture.h"
+#include "tools/levelgen/Solver.h"
 
 using namespace picturegen;
 
@@ -33,8 +49,9 @@ namespace {
 
 int usage() {
     std::cerr
-        << "usage: picturegen build --plan FILE [--exclude FILE]... [--jobs N] [--report FILE] "
-           "OUT\n"
+        << "usage: picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] "
+           "[--jobs N] [--report FILE] OUT\n"
+           "       picturegen render --sources DIR NAME W H\n"
            "       picturegen split --plan FILE PICTURES DIR\n"
            "       picturegen show NAME W H\n"
            "       picturegen list\n"
@@ -87,8 +104,53 @@ std::unique_ptr<FontSet> openFonts() {
     return fonts;
 }
 
+std::set<std::string> readNames(const std::string& path) {
+    std::set<std::string> names;
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        names.insert(word);
+    }
+    return names;
+}
+
+// Renders every drawing once, on `jobs` threads; the result does not depend on it.
+std::vector<std::optional<SvgMaster>> renderMasters(const std::vector<SourcePicture>& pictures,
+                                                    int jobs) {
+    std::vector<std::optional<SvgMaster>> masters(pictures.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < jobs; ++w) {
+        threads.emplace_back([&] {
+            for (std::size_t at = next++; at < pictures.size(); at = next++) {
+                masters[at] = SvgMaster::render(pictures[at].svg);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return masters;
+}
+
+// The blocks a first level leaves open to the player, or nothing for a level without a
+// pre-solve list.
+std::vector<int> openBlocksOf(int level, int blockCount) {
+    const std::vector<int> solved = vantorelle::puzzle::presolvedBlocks(level - 1, blockCount);
+    if (solved.empty()) {
+        return {};
+    }
+    std::vector<int> open;
+    for (int b = 0; b < blockCount; ++b) {
+        if (!std::binary_search(solved.begin(), solved.end(), b)) {
+            open.push_back(b);
+        }
+    }
+    return open;
+}
+
 int build(const std::vector<std::string>& args) {
-    std::string planPath, reportPath, out;
+    std::string planPath, reportPath, out, sources, mildPath;
     std::vector<std::string> excludePaths;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -96,8 +158,12 @@ int build(const std::vector<std::string>& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--plan" && hasValue) {
             planPath = args[++i];
+        } else if (a == "--sources" && hasValue) {
+            sources = args[++i];
         } else if (a == "--exclude" && hasValue) {
             excludePaths.push_back(args[++i]);
+        } else if (a == "--mild" && hasValue) {
+            mildPath = args[++i];
         } else if (a == "--report" && hasValue) {
             reportPath = args[++i];
         } else if (a == "--jobs" && hasValue) {
@@ -110,7 +176,7 @@ int build(const std::vector<std::string>& args) {
             return usage();
         }
     }
-    if (planPath.empty() || out.empty()) {
+    if (planPath.empty() || out.empty() || sources.empty()) {
         return usage();
     }
     std::string error;
@@ -130,18 +196,49 @@ int build(const std::vector<std::string>& args) {
         exclusions.patterns.insert(exclusions.patterns.end(), more.patterns.begin(),
                                    more.patterns.end());
     }
-    auto fonts = openFonts();
-    if (!fonts) {
+    auto pictures = readSourceSets(sources, &error);
+    if (!pictures) {
+        std::cerr << "picturegen: " << error << "\n";
         return 1;
     }
-    const BuildResult result = buildPictureSet(*fonts, *plan, exclusions, jobs);
-    if (!result.error.empty()) {
-        std::cerr << "picturegen: " << result.error << "\n";
-        return 1;
+    std::cerr << "picturegen: rendering " << pictures->size() << " drawings\n";
+    const auto masters = renderMasters(*pictures, jobs);
+
+    SourceOptions options;
+    options.jobs = jobs;
+    if (!mildPath.empty()) {
+        options.mild = readNames(mildPath);
     }
+    std::map<std::pair<std::vector<std::uint8_t>, int>, bool> checked;
+    options.accepts = [&](int level, const Grid& grid, Difficulty difficulty) {
+        const std::vector<int> open = openBlocksOf(level, static_cast<int>(grid.bits.size()));
+        if (!open.empty() && openFillings(grid, open) != 1) {
+            return false;
+        }
+        const auto key = std::make_pair(grid.bits, difficulty.maxGrade);
+        const auto known = checked.find(key);
+        if (known != checked.end()) {
+            return known->second;
+        }
+        std::vector<bool> bits(grid.bits.begin(), grid.bits.end());
+        const std::vector<int> clues =
+            vantorelle::levelgen::fullClues(grid.width, grid.height, bits);
+        const auto solved = vantorelle::levelgen::solve(grid.width, grid.height, clues);
+        const bool ok = solved.status == vantorelle::levelgen::SolveStatus::kUnique &&
+                        solved.grade <= difficulty.maxGrade;
+        checked.emplace(key, ok);
+        return ok;
+    };
+    std::cerr << "picturegen: choosing the pictures of "
+              << plan->lastLevel() - plan->firstLevel() + 1 << " levels\n";
+    const SourceBuildResult result = buildSourceSet(*pictures, masters, *plan, exclusions, options);
     if (!result.unfilled.empty()) {
         std::cerr << "picturegen: no legible picture left for " << result.unfilled.size()
-                  << " levels, the first is level " << result.unfilled.front() << "\n";
+                  << " levels, the first is level " << result.unfilled.front() << "; renderings:";
+        for (const auto& [verdict, count] : result.verdicts) {
+            std::cerr << ' ' << verdict << '=' << count;
+        }
+        std::cerr << "\n";
         return 1;
     }
     // The plan's file name only, so the output does not depend on where the tree lives.
@@ -150,13 +247,18 @@ int build(const std::vector<std::string>& args) {
                        ": one line per level, the first line is level " +
                        std::to_string(plan->firstLevel()) + ".\n";
     std::ostringstream report;
-    report << "level name width height threshold density overlap legibility complexity\n";
-    for (const LevelPicture& lp : result.levels) {
-        text += formatPictureLine(PictureLine{lp.name, lp.rendering.grid, {}}) + "\n";
+    report << "level name width height threshold density overlap legibility complexity kind\n";
+    for (const SourcePictureResult& lp : result.levels) {
+        PictureLine line{
+            lp.name, lp.rendering.grid, {}, lp.difficulty.maxGrade, lp.difficulty.whatIf};
+        line.must = cluesAround(lp.rendering.grid,
+                                openBlocksOf(lp.level, static_cast<int>(line.grid.bits.size())));
+        text += formatPictureLine(line) + "\n";
         report << lp.level << ' ' << lp.name << ' ' << lp.rendering.grid.width << ' '
                << lp.rendering.grid.height << ' ' << lp.rendering.threshold << ' '
                << lp.rendering.density << ' ' << lp.rendering.overlap << ' '
-               << lp.rendering.legibility << ' ' << lp.complexity << "\n";
+               << lp.rendering.legibility << ' ' << lp.complexity << ' '
+               << (categoryOf(lp.name).empty() ? "-" : categoryOf(lp.name)) << "\n";
     }
     if (!writeAtomically(out, text)) {
         std::cerr << "picturegen: cannot write " << out << "\n";
@@ -209,6 +311,47 @@ int split(const std::vector<std::string>& args) {
         std::cout << path << ' ' << run.maxGrade << ' ' << run.first << "\n";
     }
     return 0;
+}
+
+int render(const std::vector<std::string>& args) {
+    int width = 0;
+    int height = 0;
+    if (args.size() != 5 || args[0] != "--sources" || !parseInt(args[3], width) ||
+        !parseInt(args[4], height) || width < 1 || height < 1 || width > 200 || height > 200) {
+        return usage();
+    }
+    std::string error;
+    auto pictures = readSourceSets(args[1], &error);
+    if (!pictures) {
+        std::cerr << "picturegen: " << error << "\n";
+        return 1;
+    }
+    const auto found = std::find_if(pictures->begin(), pictures->end(),
+                                    [&](const SourcePicture& p) { return p.name == args[2]; });
+    if (found == pictures->end()) {
+        std::cerr << "picturegen: no picture named " << args[2] << "\n";
+        return 1;
+    }
+    const auto master = SvgMaster::render(found->svg);
+    if (!master) {
+        std::cerr << "picturegen: " << args[2] << " draws nothing\n";
+        return 1;
+    }
+    const ThresholdResult result = thresholdCoverage(master->coverage(width, height));
+    const Rendering& r = result.rendering;
+    for (int y = 0; y < r.grid.height; ++y) {
+        for (int x = 0; x < r.grid.width; ++x) {
+            std::cout << (r.grid.at(x, y) ? "##" : " .");
+        }
+        std::cout << "\n";
+    }
+    std::cout << verdictName(result.verdict) << " threshold=" << r.threshold
+              << " density=" << r.density << " overlap=" << r.overlap << " openness=" << r.openness
+              << " solidity=" << r.solidity << " topologyError=" << r.topologyError
+              << " specks=" << r.specks << " legibility=" << r.legibility
+              << " emptyLines=" << emptyLineShare(r.grid) << " detail=" << master->detail()
+              << " subject=" << subjectOf(args[2]) << " kind=" << categoryOf(args[2]) << "\n";
+    return result.verdict == Verdict::Ok ? 0 : 3;
 }
 
 int show(const std::vector<std::string>& args) {
@@ -326,6 +469,9 @@ int main(int argc, char** argv) {
     }
     if (command == "split") {
         return split(args);
+    }
+    if (command == "render") {
+        return render(args);
     }
     if (command == "show") {
         return show(args);

@@ -14,6 +14,7 @@
 #include "engine/platform/InputRouter.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/ScrollView.h"
+#include "game/app/GameApp.h"
 #include "game/play/GameScene.h"
 #include "game/ui/PopupLayer.h"
 
@@ -171,12 +172,14 @@ DesktopPlayInput::DesktopPlayInput()
                 clickBlock(block, true);
             }
         });
+    background_ = dispatcher.addCustomEventListener(
+        GameApp::kEnterBackgroundEvent, [this](engine::EventCustom*) { onBackground(); });
 }
 
 DesktopPlayInput::~DesktopPlayInput() {
     if (engine::Director* running = engine::Director::peekInstance()) {
         engine::EventDispatcher& dispatcher = running->getEventDispatcher();
-        for (engine::EventListener* listener : {keys_, mouse_, rightClicks_}) {
+        for (engine::EventListener* listener : {keys_, mouse_, rightClicks_, background_}) {
             if (listener) {
                 dispatcher.removeEventListener(listener);
             }
@@ -303,6 +306,12 @@ void DesktopPlayInput::endPaint() {
     if (GameScene* scene = playScene()) {
         scrollIntoView(*scene, scene->getSelected());
     }
+}
+
+void DesktopPlayInput::onBackground() {
+    endPaint();
+    shift_ = false;
+    ctrl_ = false;
 }
 
 void DesktopPlayInput::tapCursor(GameScene& scene) {

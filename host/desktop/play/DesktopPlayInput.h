@@ -12,7 +12,8 @@
 //   - a left click on a block away from the cursor: the cursor dragged there, then a tap
 //   - a right click on a block: the cursor dragged there, then taps until the block is white
 // Nothing happens unless the play scene is on top, with its board, and no popup or course step
-// is over it. Main thread; one object at a time.
+// is over it. Going to the background lifts a paint and forgets the held Shift and Ctrl: their
+// releases happen while the window is away and never arrive. Main thread; one object at a time.
 
 #include <memory>
 
@@ -52,6 +53,7 @@ private:
     void arrow(GameScene& scene, int dx, int dy);
     void paintStep(GameScene& scene, int dx, int dy);
     void endPaint();
+    void onBackground();
     void tapCursor(GameScene& scene);
     void tapNode(const engine::Node* node);
     void zoom(GameScene& scene, float factor);
@@ -66,6 +68,7 @@ private:
     engine::EventListener* keys_ = nullptr;
     engine::EventListener* mouse_ = nullptr;
     engine::EventListener* rightClicks_ = nullptr;
+    engine::EventListener* background_ = nullptr;
     bool shift_ = false;
     bool ctrl_ = false;
     bool painting_ = false;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/Hex.h"
 
 namespace vantorelle::desktop {
 
@@ -40,29 +40,12 @@ std::optional<std::string> randomId(std::string* error) {
         }
         filled += static_cast<std::size_t>(got);
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char byte : bytes) {
-        id += kHex[byte >> 4];
-        id += kHex[byte & 0xf];
-    }
-    return id;
-}
-
-// FNV-1a, 64 bits, in hex: shows damage to the copy.
-std::string checksum(const std::string& text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : text) {
-        hash = (hash ^ byte) * 0x100000001b3ull;
-    }
-    char buffer[17];
-    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(hash));
-    return buffer;
+    return engine::hexOf(bytes.data(), bytes.size());
 }
 
 // The copy: the identifier, a space and its checksum.
 std::string copyText(const std::string& id) {
-    return id + " " + checksum(id) + "\n";
+    return id + " " + engine::fnv1a64Hex(id) + "\n";
 }
 
 std::string withoutLineEnd(std::string text) {
@@ -84,8 +67,8 @@ std::optional<std::string> idOfCopy(const std::string& text) {
         return std::nullopt;
     }
     std::string id = line.substr(0, space);
-    return isValidId(id) && line.substr(space + 1) == checksum(id) ? std::optional(id)
-                                                                   : std::nullopt;
+    return isValidId(id) && line.substr(space + 1) == engine::fnv1a64Hex(id) ? std::optional(id)
+                                                                             : std::nullopt;
 }
 
 struct Stored {

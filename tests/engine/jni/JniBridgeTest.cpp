@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/host/JniBridge.h"
+#include "tests/support/CheckedJavaVm.h"
 
 namespace {
 
@@ -29,45 +30,9 @@ constexpr const char* kProbe = "com/vantorelle/probe/ProbeHost";
 
 // --- JniVm ---------------------------------------------------------------------------------------
 
-std::mutex outputMutex;
-std::string output;
-
-jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
-    char buffer[4096];
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    std::lock_guard lock(outputMutex);
-    output.append(buffer,
-                  length > 0 ? std::min<std::size_t>(std::size_t(length), sizeof buffer - 1) : 0);
-    return length;
-}
-
-std::string vmOutput() {
-    std::lock_guard lock(outputMutex);
-    return output;
-}
-
 // One VM for the process (a process can make only one); made by the first test that needs it.
 JavaVM* startVm() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + VANTORELLE_JNI_PROBE_JAR;
-        JavaVMOption options[] = {
-            {const_cast<char*>("-Xcheck:jni"), nullptr},
-            {classPath.data(), nullptr},
-            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&captureOutput)},
-        };
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = sizeof options / sizeof options[0];
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* made = nullptr;
-        JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&made, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-            return static_cast<JavaVM*>(nullptr);
-        }
-        JniBridge::setJavaVm(made);
-        return made;
-    }();
+    static JavaVM* vm = test::startCheckedJavaVm(VANTORELLE_JNI_PROBE_JAR);
     return vm;
 }
 
@@ -79,7 +44,7 @@ protected:
         ASSERT_NE(bridge_, nullptr);
     }
     void TearDown() override {
-        const std::string printed = vmOutput();
+        const std::string printed = test::checkedJavaVmOutput();
         EXPECT_EQ(printed.find("WARNING"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("FATAL"), std::string::npos) << printed;
     }

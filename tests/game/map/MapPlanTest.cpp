@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ArtSizes.h"
 #include "PageText.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tmx/TmxMap.h"
@@ -18,27 +19,11 @@
 namespace vantorelle {
 namespace {
 
+using test::artSize;
 using test::PageContent;
 using test::PageObject;
 
 constexpr float kView = 1366;
-
-// The sizes of the real art.
-engine::Size artSize(const std::string& frame) {
-    if (frame.starts_with("map-level-path")) {
-        return {14, 14};
-    }
-    if (frame.starts_with("map-level-")) {
-        return {76, 76};
-    }
-    if (frame.starts_with("mbg")) {
-        return {768, 1664};
-    }
-    if (frame == "map-decoration-1.png" || frame == "map-decoration-2.png") {
-        return {100, 50};
-    }
-    return {};
-}
 
 MapInput input(int levels, int passed = 0) {
     MapInput in;

@@ -8,6 +8,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/ui/ScrollView.h"
+#include "game/app/GameApp.h"
 #include "game/play/GameScene.h"
 #include "game/ui/PopupLayer.h"
 #include "host/desktop/play/DesktopPlayInput.h"
@@ -103,6 +104,40 @@ TEST_F(PlayInputTest, ShiftWithArrowsPaintsLikeAHold) {
     press(KeyCode::Right);
     EXPECT_EQ(scene_->getSelected(), start + 3);
     EXPECT_EQ(scene_->getBlockState(start + 3), 0);
+}
+
+TEST_F(PlayInputTest, ShiftReleasedWhileInTheBackgroundNoLongerPaints) {
+    open(kPlainLevel);
+    const int start = scene_->getSelected();
+    // The window's keys and its trip to the background come through the router, as in the
+    // host; the router tells the game as the application does.
+    engine::InputRouter router(
+        {.background =
+             [this] { driver_->sendCustomEvent(vantorelle::GameApp::kEnterBackgroundEvent); },
+         .foreground = {},
+         .quit = {}});
+    auto send = [&router](engine::InputEvent::Type type, KeyCode key = KeyCode::None) {
+        engine::InputEvent event;
+        event.type = type;
+        event.key = key;
+        router.handle(event);
+    };
+    using Type = engine::InputEvent::Type;
+    send(Type::KeyDown, KeyCode::Shift);
+    send(Type::KeyDown, KeyCode::Right);
+    send(Type::KeyUp, KeyCode::Right);
+    ASSERT_EQ(scene_->getBlockState(start + 1), 1);
+
+    send(Type::Background);
+    send(Type::KeyUp, KeyCode::Shift);  // released while away: never arrives
+    send(Type::Foreground);
+    // The paint ended on the way out, and the arrow only moves now.
+    EXPECT_EQ(scene_->getSelected(), start + 1);
+    send(Type::KeyDown, KeyCode::Right);
+    send(Type::KeyUp, KeyCode::Right);
+    EXPECT_EQ(scene_->getSelected(), start + 2);
+    EXPECT_EQ(scene_->getBlockState(start + 2), 0);
+    EXPECT_EQ(scene_->getHistory().size(), 2u);
 }
 
 TEST_F(PlayInputTest, TabUndoRedoAndPauseTapTheirButtons) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -25,8 +26,7 @@ std::string readFile(const fs::path& path) {
 
 }  // namespace
 
-RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
-                   std::chrono::seconds limit) {
+pid_t spawnWithOutput(std::vector<std::string> arguments, const fs::path& dir) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -38,9 +38,17 @@ RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+    const bool started = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    return started ? child : -1;
+}
+
+RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
+                   std::chrono::seconds limit) {
+    RunResult result;
+    const pid_t child = spawnWithOutput(std::move(arguments), dir);
+    if (child > 0) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         pid_t done = 0;
@@ -57,9 +65,8 @@ RunResult runChild(std::vector<std::string> arguments, const fs::path& dir,
             result.code = WEXITSTATUS(status);
         }
     }
-    posix_spawn_file_actions_destroy(&files);
-    result.out = readFile(out);
-    result.err = readFile(err);
+    result.out = readFile(dir / "stdout.txt");
+    result.err = readFile(dir / "stderr.txt");
     return result;
 }
 

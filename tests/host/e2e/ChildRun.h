@@ -3,6 +3,8 @@
 // A program run to its end with a time-out, its output kept in files: the real executables the
 // end-to-end tests play (the desktop host, java with the Java host).
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,10 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// Starts the program with its output in stdout.txt and stderr.txt of `dir`: its pid, or -1
+// when it could not start. The caller waits for it.
+pid_t spawnWithOutput(std::vector<std::string> arguments, const std::filesystem::path& dir);
 
 // Runs the program with its output in stdout.txt and stderr.txt of `dir`; killed when it
 // outlives `limit`.

@@ -1,8 +1,6 @@
 #include "tests/host/e2e/SessionRun.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Variant.h"
 #include "engine/storage/FileUtils.h"
@@ -22,9 +21,8 @@
 #include "game/progress/LevelInfo.h"
 #include "game/puzzle/Level.h"
 #include "host/desktop/services/DeviceId.h"
+#include "tests/host/e2e/ChildRun.h"
 #include "tests/host/e2e/FullRunLayout.h"
-
-extern char** environ;
 
 namespace vantorelle::e2e {
 
@@ -72,23 +70,8 @@ private:
 }  // namespace
 
 Child::Child(std::vector<std::string> arguments, const fs::path& dir) : dir_(dir) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const fs::path out = dir / "stdout.txt";
-    const fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     setenv("VANTORELLE_AUDIO", "none", 1);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        pid_ = child;
-    }
-    posix_spawn_file_actions_destroy(&files);
+    pid_ = spawnWithOutput(std::move(arguments), dir);
 }
 
 Child::~Child() {

@@ -17,43 +17,18 @@
 #include "game/bridge/HostCalls.h"
 #include "game/bridge/VideoAds.h"
 #include "game/common/CommonUtils.h"
+#include "tests/support/CheckedJavaVm.h"
 #include "vantorelle/BuildSettings.h"
 
 namespace {
 
 using vantorelle::CommonUtils;
 
-std::mutex outputMutex;
-std::string output;
-
-jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
-    char buffer[4096];
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    std::lock_guard lock(outputMutex);
-    if (length > 0) {
-        output.append(buffer, std::min<std::size_t>(std::size_t(length), sizeof buffer - 1));
-    }
-    return length;
-}
-
 // A VM with `classPath`, whose host calls go over JNI from now on.
 bool startVm(const std::string& classPath) {
-    std::string option = "-Djava.class.path=" + classPath;
-    JavaVMOption options[] = {
-        {const_cast<char*>("-Xcheck:jni"), nullptr},
-        {option.data(), nullptr},
-        {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&captureOutput)},
-    };
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_6;
-    args.nOptions = sizeof options / sizeof options[0];
-    args.options = options;
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    if (!test::startCheckedJavaVm(classPath)) {
         return false;
     }
-    engine::JniBridge::setJavaVm(vm);
     engine::HostBridge::install(engine::JniBridge::getInstance());
     return true;
 }
@@ -62,8 +37,8 @@ class FallbackTest : public ::testing::Test {
 protected:
     void TearDown() override {
         engine::HostBridge::install(nullptr);
-        std::lock_guard lock(outputMutex);
-        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+        const std::string printed = test::checkedJavaVmOutput();
+        EXPECT_EQ(printed.find("WARNING"), std::string::npos) << printed;
     }
 };
 

@@ -110,6 +110,17 @@ TEST_F(CommandTest, GalleryDrawsThePictures) {
     EXPECT_EQ(read("sheet.png").substr(1, 3), "PNG");
 }
 
+TEST_F(CommandTest, ReportTablesTheCurveAndPlotsIt) {
+    // The worked 3x3 example twice, then a level with several solutions.
+    write("levels.txt",
+          "3|,3,,,3,,2,,1|1,,,1,1,,,,,\n3|,3,,,3,,2,,1|1,,,1,1,,,,,\n2|1,,,,|1,,,,\n");
+    EXPECT_EQ(run("report --jobs 1 --band 2 --plot curve.png levels.txt"), 0) << err_;
+    EXPECT_NE(out_.find("| 1-2 | 2 |"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("| 3-3 | 1 | 0 | 0 | 0 | 100 |"), std::string::npos) << out_;
+    EXPECT_EQ(read("curve.png").substr(1, 3), "PNG");
+    EXPECT_EQ(run("report"), 2);
+}
+
 TEST_F(CommandTest, UnknownCommandShowsUsage) {
     EXPECT_EQ(run("frobnicate"), 2);
     EXPECT_NE(err_.find("usage: levelgen"), std::string::npos);

@@ -122,6 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+TEST(GeneratorTest, WhatIfLevelsAreUniqueAndMostlyNeedWhatIfSteps) {
+    int needWhatIf = 0;
+    const std::vector<Picture> pictures = blobPictures(8, 16, 16, 31);
+    for (const Picture& art : pictures) {
+        GenerateOptions options{9, 3};
+        options.whatIf = true;
+        const GenerateResult made = generateLevel(art, options);
+        ASSERT_EQ(made.status, GenerateStatus::kOk) << art.name;
+        const SolveResult solved = solve(art.width, art.height, made.clues);
+        ASSERT_EQ(solved.status, SolveStatus::kUnique) << art.name;
+        EXPECT_EQ(solved.solution, art.bits);
+        EXPECT_EQ(solved.grade, made.grade);
+        EXPECT_LE(made.grade, kGradeWhatIf);
+        EXPECT_EQ(made.grade == kGradeWhatIf, solved.whatIfSteps > 0) << art.name;
+        needWhatIf += made.grade == kGradeWhatIf ? 1 : 0;
+        // The same inputs give the same level.
+        EXPECT_EQ(generateLevel(art, options).clues, made.clues);
+    }
+    EXPECT_GE(needWhatIf * 2, static_cast<int>(pictures.size()));
+}
+
 TEST(GeneratorTest, KeepsTheCluesItIsTold) {
     Picture art = blobPictures(1, 10, 10, 7).front();
     art.mustKeep = {0, 11, 55, 99};
@@ -169,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureLineCase{"ZeroWidth", "cat 0 2 ", false},
                       PictureLineCase{"SignedSize", "cat +2 2 1001", false},
                       PictureLineCase{"MissingField", "cat 2 2", false},
-                      PictureLineCase{"TooMany", "cat 2 2 1001 must=1 x", false}),
+                      PictureLineCase{"TooMany", "cat 2 2 1001 must=1 x", false},
+                      PictureLineCase{"Difficulty", "cat 2 2 1001 must=0 grade=3 whatif", true},
+                      PictureLineCase{"GradeOnly", "cat 2 2 1001 grade=1", true},
+                      PictureLineCase{"BadGrade", "cat 2 2 1001 grade=4", false},
+                      PictureLineCase{"GradeNotNumber", "cat 2 2 1001 grade=x", false}),
     [](const ::testing::TestParamInfo<PictureLineCase>& param) {
         return std::string(param.param.name);
     });

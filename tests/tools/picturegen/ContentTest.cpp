@@ -14,6 +14,7 @@
 
 #include "PictureFile.h"
 #include "Plan.h"
+#include "SourceAssign.h"
 #include "game/puzzle/Level.h"
 
 namespace picturegen {
@@ -235,24 +236,33 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
     ASSERT_EQ(plan_.firstLevel(), 3);
     ASSERT_EQ(plan_.lastLevel(), kLevelCount);
     ASSERT_EQ(static_cast<int>(pictures_.size()), kLevelCount - 2);
-    std::set<std::pair<std::string, Size>> names;
+    std::set<std::string> names;
+    std::map<std::string, int> subjects;
     std::set<std::pair<Size, std::vector<std::uint8_t>>> drawings;
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         const int level = static_cast<int>(i) + 3;
         const PictureLine& p = pictures_[i];
         const Size size{p.grid.width, p.grid.height};
-        EXPECT_EQ(size, plan_.sizeOf(level)) << "level " << level;
+        const std::vector<Size> sizes = plan_.sizesOf(level);
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << "level " << level;
         EXPECT_NE(size.width % 3, 2) << "level " << level;
         EXPECT_NE(size.height % 3, 2) << "level " << level;
         EXPECT_GE(size.height, size.width) << "level " << level << " is square or portrait";
-        EXPECT_TRUE(names.insert({p.name, size}).second) << p.name << " twice at one size";
+        EXPECT_TRUE(names.insert(p.name).second) << p.name << " twice";
+        const auto [seen, fresh] = subjects.emplace(subjectOf(p.name), level);
+        EXPECT_TRUE(fresh) << "level " << level << " shows " << seen->first << " again, as level "
+                           << seen->second << " does";
         EXPECT_TRUE(drawings.insert({size, p.grid.bits}).second) << "level " << level;
         EXPECT_GT(p.grid.blackCount(), 0) << "level " << level;
+        // The drawing fills its board: at most a fifth of the rows or columns stay empty.
+        EXPECT_LE(emptyLineShare(p.grid), 0.2) << "level " << level << " " << p.name;
+        EXPECT_EQ(p.maxGrade, plan_.difficultyOf(level).maxGrade) << "level " << level;
+        EXPECT_EQ(p.whatIf, plan_.difficultyOf(level).whatIf) << "level " << level;
     }
     const Size last{pictures_.back().grid.width, pictures_.back().grid.height};
     EXPECT_GE(last.width * last.height, 30 * 40);
     for (int level : {3, 4, 5, 6}) {
-        EXPECT_EQ(plan_.sizeOf(level), (Size{10, 15}));
+        EXPECT_EQ(plan_.sizesOf(level), (std::vector<Size>{{10, 15}}));
     }
     EXPECT_EQ(plan_.sizeOf(7), (Size{10, 10}));
 }

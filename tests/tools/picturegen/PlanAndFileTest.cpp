@@ -40,6 +40,30 @@ TEST(Plan, GradeLimitsMergeIntoRuns) {
     EXPECT_EQ(runs[2].maxGrade, 3);
 }
 
+TEST(Plan, MixSpreadsDifficultiesEvenlyThroughABand) {
+    std::string error;
+    const auto plan = parsePlan("3 6 10x15 grade=1\n7 26 10x10 12x12 mix=10/30/60\n", &error);
+    ASSERT_TRUE(plan.has_value()) << error;
+    EXPECT_EQ(plan->difficultyOf(4), (Difficulty{1, false}));
+    EXPECT_EQ(plan->sizesOf(9), (std::vector<Size>{{10, 10}, {12, 12}}));
+    std::vector<int> count(4, 0);
+    int whatIfRun = 0;
+    int longestWhatIfRun = 0;
+    for (int level = 7; level <= 26; ++level) {
+        const Difficulty d = plan->difficultyOf(level);
+        ++count[d.maxGrade];
+        EXPECT_EQ(d.whatIf, d.maxGrade == 3) << level;
+        whatIfRun = d.whatIf ? whatIfRun + 1 : 0;
+        longestWhatIfRun = std::max(longestWhatIfRun, whatIfRun);
+    }
+    EXPECT_EQ(count[1], 2);
+    EXPECT_EQ(count[2], 6);
+    EXPECT_EQ(count[3], 12);
+    // The easier levels come between the harder ones, not all at the start.
+    EXPECT_LE(longestWhatIfRun, 3);
+    EXPECT_EQ(plan->difficultyOf(27), (Difficulty{0, false}));
+}
+
 TEST(Plan, RejectsMalformedLines) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"", "no bands"},
@@ -51,6 +75,9 @@ TEST(Plan, RejectsMalformedLines) {
         {"three 6 10x10\n", "line 1"},
         {"3 6 10x10 grade=4\n", "bad grade"},
         {"3 6 10x10 grade=\n", "bad grade"},
+        {"3 6 10x10 mix=10/20/30\n", "bad mix"},
+        {"3 6 10x10 mix=10/90\n", "bad mix"},
+        {"3 6 10x10 mix=-10/60/50\n", "bad mix"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
@@ -69,6 +96,18 @@ TEST(PictureFile, LineRoundTrips) {
     EXPECT_EQ(back->name, picture.name);
     EXPECT_EQ(back->grid.bits, picture.grid.bits);
     EXPECT_EQ(back->must, picture.must);
+}
+
+TEST(PictureFile, DifficultyRoundTrips) {
+    PictureLine picture{"game-icons-cat", Grid(2, 1), {}, 3, true};
+    picture.grid.bits = {1, 0};
+    const std::string line = formatPictureLine(picture);
+    EXPECT_EQ(line, "game-icons-cat 2 1 10 grade=3 whatif");
+    const auto back = parsePictureLine(line, nullptr);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->maxGrade, 3);
+    EXPECT_TRUE(back->whatIf);
+    EXPECT_FALSE(parsePictureLine("x 2 1 10 grade=4", nullptr).has_value());
 }
 
 TEST(PictureFile, RejectsMalformedLines) {

@@ -16,7 +16,8 @@ final class HostLog {
     private HostLog() {}
 
     static synchronized void line(String what, String detail) {
-        OUT.println(detail == null || detail.isEmpty() ? "host: " + what : "host: " + what + " " + detail);
+        OUT.println(detail == null || detail.isEmpty() ? "host: " + what
+                                                       : "host: " + what + " " + detail);
     }
 
     static void line(String what) {

@@ -68,7 +68,8 @@ public final class Main {
         }
         Path data = options.data.isEmpty() ? defaultDataDirectory() : Paths.get(options.data);
         if (data == null) {
-            System.err.println("vantorelle-jvm: no data folder: set $XDG_DATA_HOME or $HOME, or give --data");
+            System.err.println(
+                    "vantorelle-jvm: no data folder: set $XDG_DATA_HOME or $HOME, or give --data");
             return 1;
         }
         data = data.toAbsolutePath();
@@ -85,8 +86,8 @@ public final class Main {
         boolean scripted = !options.script.isEmpty();
         if (scripted) {
             ScriptRunner.load();
-            String error = ScriptRunner.prepare(options.script, options.shots, options.offscreen,
-                    options.screenshot);
+            String error = ScriptRunner.prepare(
+                    options.script, options.shots, options.offscreen, options.screenshot);
             if (error != null) {
                 System.err.println("vantorelle-jvm: " + error);
                 return 2;
@@ -102,10 +103,12 @@ public final class Main {
             frames = OFFSCREEN_FRAMES;
         }
         float scale = options.scale > 0 ? options.scale
-                : options.offscreen ? 0.5f : 960f / options.height;
-        int code = activity.start(Paths.get(options.resources).toAbsolutePath().normalize().toString(),
-                data.toString(), options.width, options.height, options.offscreen, scale, frames,
-                options.language, options.server);
+                : options.offscreen     ? 0.5f
+                                        : 960f / options.height;
+        int code =
+                activity.start(Paths.get(options.resources).toAbsolutePath().normalize().toString(),
+                        data.toString(), options.width, options.height, options.offscreen, scale,
+                        frames, options.language, options.server);
         videos.stop();
         if (scripted && ScriptRunner.finish() && code == 0) {
             code = 1;
@@ -120,7 +123,8 @@ public final class Main {
             return Paths.get(dataHome, "vantorelle");
         }
         String home = System.getenv("HOME");
-        return home == null || home.isEmpty() ? null : Paths.get(home, ".local", "share", "vantorelle");
+        return home == null || home.isEmpty() ? null
+                                              : Paths.get(home, ".local", "share", "vantorelle");
     }
 
     /**
@@ -141,10 +145,13 @@ public final class Main {
         String id = HexFormat.of().formatHex(bytes);
         Path temporary = Files.createTempFile(directory, DEVICE_ID_FILE, ".tmp");
         Files.writeString(temporary, id + "\n", StandardCharsets.US_ASCII);
-        Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+        Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE,
+                StandardCopyOption.REPLACE_EXISTING);
         return id;
     }
 
+    // clang-format 14 does not know the arrow form of switch and breaks its indentation.
+    // clang-format off
     private static Options parse(String[] args) {
         Options options = new Options();
         for (int i = 0; i < args.length; ++i) {
@@ -199,6 +206,7 @@ public final class Main {
         }
         return options;
     }
+    // clang-format on
 
     private static double number(String option, String value, double above, double most) {
         try {

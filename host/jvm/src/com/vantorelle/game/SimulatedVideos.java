@@ -18,12 +18,11 @@ final class SimulatedVideos {
     private final long loadMillis;
     private final long lengthMillis;
     private final ScheduledExecutorService thread =
-            Executors.newSingleThreadScheduledExecutor(
-                    runnable -> {
-                        Thread t = new Thread(runnable, "host-videos");
-                        t.setDaemon(true);
-                        return t;
-                    });
+            Executors.newSingleThreadScheduledExecutor(runnable -> {
+                Thread t = new Thread(runnable, "host-videos");
+                t.setDaemon(true);
+                return t;
+            });
     private State state = State.IDLE;
     private boolean loadWhenDone;
 

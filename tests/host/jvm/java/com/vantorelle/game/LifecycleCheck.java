@@ -26,14 +26,16 @@ public final class LifecycleCheck {
                 files.sorted(Comparator.reverseOrder()).forEach(path -> path.toFile().delete());
             }
         }
-        System.out.println(failures == 0 ? "lifecycle: all held" : "lifecycle: " + failures + " failed");
+        System.out.println(
+                failures == 0 ? "lifecycle: all held" : "lifecycle: " + failures + " failed");
         System.exit(failures == 0 ? 0 : 1);
     }
 
     private static int check(String resources, Path data) throws Exception {
         System.loadLibrary("vantorelle");
         AppActivity activity = new AppActivity();
-        RoDevaz.attach("0123456789abcdef0123456789abcdef", new SimulatedVideos(activity, false, 0, 0));
+        RoDevaz.attach(
+                "0123456789abcdef0123456789abcdef", new SimulatedVideos(activity, false, 0, 0));
         int[] failures = {0};
         boolean[] beforeStart = {true};
         Thread host = new Thread(() -> {
@@ -64,8 +66,8 @@ public final class LifecycleCheck {
         }, "host-lifecycle");
         host.setDaemon(true);
         host.start();
-        int code = activity.start(resources, data.toString(), 768, 1366, true, 0.5f, 0, "en",
-                "http://127.0.0.1:9/");
+        int code = activity.start(
+                resources, data.toString(), 768, 1366, true, 0.5f, 0, "en", "http://127.0.0.1:9/");
         host.join(5000);
         failures[0] += expect(!beforeStart[0], "a key before the start is refused");
         failures[0] += expect(code == 0, "the run's exit code is " + code);

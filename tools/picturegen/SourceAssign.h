@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Assign.h"
+#include "Plan.h"
+#include "SourceSet.h"
+#include "SvgRaster.h"
+
+namespace picturegen {
+
+// What a picture shows, so one subject comes once in the whole set whichever set draws it:
+// the set prefix, style and pose words dropped, the last word left ("sitting-dog",
+// "dog-face" and "dog" are all "dog").
+std::string subjectOf(const std::string& name);
+
+// The kind of thing a picture shows (animal, food, vehicle, ...), "" when none is known;
+// kinds must not come in runs.
+std::string categoryOf(const std::string& name);
+
+struct SourceOptions {
+    // Pictures whose levels came out without a what-if step: kept off what-if levels.
+    std::set<std::string> mild;
+    // Whether a picture can carry a level of the given difficulty (unique with every clue
+    // shown and within the grade limit, pre-solve rule of the first levels); asked only of a
+    // level's best candidate, then of the next.
+    std::function<bool(int level, const Grid& grid, Difficulty difficulty)> accepts;
+    int jobs = 1;
+};
+
+struct SourcePictureResult {
+    int level = 0;
+    std::string name;
+    Rendering rendering;
+    double complexity = 0;
+    Difficulty difficulty;
+};
+
+struct SourceBuildResult {
+    std::vector<SourcePictureResult> levels;
+    std::vector<int> unfilled;
+    std::vector<std::pair<std::string, int>> verdicts;
+};
+
+// Renders every picture at every board size of the plan, keeps the legible renderings that
+// fill their board, and gives each level one: simple bold drawings first, detailed ones on
+// the large late boards, no subject twice, no two drawings alike, no kind in runs.
+SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
+                                 const std::vector<std::optional<SvgMaster>>& masters,
+                                 const Plan& plan, const Exclusions& exclusions,
+                                 const SourceOptions& options);
+
+// Share of rows and of columns without a black block, the larger of the two.
+double emptyLineShare(const Grid& grid);
+
+}  // namespace picturegen

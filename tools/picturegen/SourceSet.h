@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace picturegen {
+
+// One drawing of a silhouette set: its picture name ("<set>-<icon>") and a standalone SVG
+// document of it.
+struct SourcePicture {
+    std::string name;
+    std::string set;
+    std::string svg;
+};
+
+// The sets the level pictures are drawn from, in the order their pictures are listed; each is
+// a folder <cache>/<set> holding the set's icons.json (see fetch-sources).
+inline const std::vector<std::string>& sourceSetNames() {
+    static const std::vector<std::string> kSets{"game-icons", "fluent-emoji-high-contrast",
+                                                "emojione-monotone"};
+    return kSets;
+}
+
+// Reads every set under `cache`; hidden icons and aliases are left out (aliases repeat a
+// drawing). Empty with a message when a set is missing or malformed.
+std::optional<std::vector<SourcePicture>> readSourceSets(const std::string& cache,
+                                                         std::string* error);
+
+}  // namespace picturegen
