@@ -156,6 +156,7 @@ void GlRenderer::beginFrame(const Size& visibleSize) {
     visibleSize_ =
         visibleSize.isEmpty() ? Size(float(viewportWidth_), float(viewportHeight_)) : visibleSize;
     drawCalls_ = 0;
+    drawnThisFrame_ = false;
     clipRects_.clear();
     stencils_.clear();
     overflowStencils_ = 0;
@@ -191,15 +192,46 @@ void GlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& rec
     quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
     quad.bl.u = quad.tl.u = quad.br.u = quad.tr.u = 0.5f;
     quad.bl.v = quad.tl.v = quad.br.v = quad.tr.v = 0.5f;
-    drawQuads(*white_, &quad, 1, BlendMode::Alpha);
+    if (clearsFrame(quad, color)) {
+        // An opaque fill of the whole frame under everything else is the clear colour: the same
+        // pixels without a draw call.
+        glClearColor(color.r / 255.f, color.g / 255.f, color.b / 255.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const std::uint32_t name = upload(*white_);
+    if (name == 0) {
+        return;
+    }
+    drawnThisFrame_ = true;
+    BatchKey key;
+    key.texture = name;
+    key.premultiplied = true;
+    addQuad(key, quad, SolidTexel{true, 0.5f, 0.5f}, true);
 }
 
-std::size_t GlRenderer::batchFor(const BatchKey& key, const Bounds& bounds) const {
+bool GlRenderer::clearsFrame(const Quad& quad, const Color4B& color) const {
+    if (drawnThisFrame_ || color.a != 255 || !stencils_.empty() || overflowStencils_ > 0 ||
+        scissorBox().on) {
+        return false;
+    }
+    // Axis-aligned, and covering the visible area.
+    const Vec2 &bl = quad.bl.position, &br = quad.br.position, &tl = quad.tl.position,
+               &tr = quad.tr.position;
+    if (bl.x != tl.x || br.x != tr.x || bl.y != br.y || tl.y != tr.y) {
+        return false;
+    }
+    const float minX = std::min(bl.x, br.x), maxX = std::max(bl.x, br.x);
+    const float minY = std::min(bl.y, tl.y), maxY = std::max(bl.y, tl.y);
+    return minX <= 0 && minY <= 0 && maxX >= visibleSize_.width && maxY >= visibleSize_.height;
+}
+
+std::size_t GlRenderer::batchFor(const BatchKey& key, const Bounds& bounds, bool solid) const {
     std::size_t tests = 0;
     for (std::size_t back = 0; back < batchCount_ && back < kMaxBatchesBack; ++back) {
         const std::size_t index = batchCount_ - 1 - back;
         const Batch& batch = batches_[index];
-        if (batch.key == key) {
+        if (batch.key == key || (solid && batch.takesSolid)) {
             return index;
         }
         // Drawn after the batch it would join: it must not cover or be covered by anything
@@ -225,6 +257,7 @@ void GlRenderer::drawQuads(const Texture& texture, const Quad* quads, std::size_
     if (count == 0) {
         return;
     }
+    drawnThisFrame_ = true;
     const std::uint32_t name = upload(texture);
     if (name == 0) {
         return;
@@ -234,43 +267,58 @@ void GlRenderer::drawQuads(const Texture& texture, const Quad* quads, std::size_
     key.blend = blend;
     key.premultiplied = texture.hasPremultipliedAlpha();
     key.smooth = texture.isAntiAliased();
+    SolidTexel white;
+    if (texture.hasWhiteTexel() && key.premultiplied && blend == BlendMode::Alpha) {
+        white.u = (float(texture.getWhiteTexelX()) + 0.5f) / float(texture.getPixelsWide());
+        white.v = (float(texture.getWhiteTexelY()) + 0.5f) / float(texture.getPixelsHigh());
+        white.present = true;
+    }
     for (std::size_t q = 0; q < count; ++q) {
-        const Quad& quad = quads[q];
-        Bounds bounds{quad.bl.position.x, quad.bl.position.y, quad.bl.position.x,
-                      quad.bl.position.y};
-        for (const QuadVertex* corner : {&quad.br, &quad.tl, &quad.tr}) {
-            bounds.minX = std::min(bounds.minX, corner->position.x);
-            bounds.minY = std::min(bounds.minY, corner->position.y);
-            bounds.maxX = std::max(bounds.maxX, corner->position.x);
-            bounds.maxY = std::max(bounds.maxY, corner->position.y);
+        addQuad(key, quads[q], white, false);
+    }
+}
+
+void GlRenderer::addQuad(const BatchKey& key, const Quad& quad, const SolidTexel& white,
+                         bool solid) {
+    Bounds bounds{quad.bl.position.x, quad.bl.position.y, quad.bl.position.x, quad.bl.position.y};
+    for (const QuadVertex* corner : {&quad.br, &quad.tl, &quad.tr}) {
+        bounds.minX = std::min(bounds.minX, corner->position.x);
+        bounds.minY = std::min(bounds.minY, corner->position.y);
+        bounds.maxX = std::max(bounds.maxX, corner->position.x);
+        bounds.maxY = std::max(bounds.maxY, corner->position.y);
+    }
+    std::size_t index = batchFor(key, bounds, solid);
+    if (index == batchCount_) {
+        if (batches_.size() == batchCount_) {
+            batches_.emplace_back();
         }
-        std::size_t index = batchFor(key, bounds);
-        if (index == batchCount_) {
-            if (batches_.size() == batchCount_) {
-                batches_.emplace_back();
-            }
-            Batch& fresh = batches_[batchCount_++];
-            fresh.key = key;
-            fresh.vertices.clear();
-            fresh.quads.clear();
-            fresh.all = bounds;
+        Batch& fresh = batches_[batchCount_++];
+        fresh.key = key;
+        fresh.takesSolid = white.present;
+        fresh.solidU = white.u;
+        fresh.solidV = white.v;
+        fresh.vertices.clear();
+        fresh.quads.clear();
+        fresh.all = bounds;
+    }
+    Batch& batch = batches_[index];
+    batch.all.minX = std::min(batch.all.minX, bounds.minX);
+    batch.all.minY = std::min(batch.all.minY, bounds.minY);
+    batch.all.maxX = std::max(batch.all.maxX, bounds.maxX);
+    batch.all.maxY = std::max(batch.all.maxY, bounds.maxY);
+    batch.quads.push_back(bounds);
+    const bool premultiply = batch.key.premultiplied;
+    for (const QuadVertex* corner : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
+        Color4B c = corner->color;
+        if (premultiply) {
+            c.r = multiplyChannel(c.r, c.a);
+            c.g = multiplyChannel(c.g, c.a);
+            c.b = multiplyChannel(c.b, c.a);
         }
-        Batch& batch = batches_[index];
-        batch.all.minX = std::min(batch.all.minX, bounds.minX);
-        batch.all.minY = std::min(batch.all.minY, bounds.minY);
-        batch.all.maxX = std::max(batch.all.maxX, bounds.maxX);
-        batch.all.maxY = std::max(batch.all.maxY, bounds.maxY);
-        batch.quads.push_back(bounds);
-        for (const QuadVertex* corner : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
-            Color4B c = corner->color;
-            if (key.premultiplied) {
-                c.r = multiplyChannel(c.r, c.a);
-                c.g = multiplyChannel(c.g, c.a);
-                c.b = multiplyChannel(c.b, c.a);
-            }
-            batch.vertices.push_back(
-                {corner->position.x, corner->position.y, c.r, c.g, c.b, c.a, corner->u, corner->v});
-        }
+        const float u = solid ? batch.solidU : corner->u;
+        const float v = solid ? batch.solidV : corner->v;
+        batch.vertices.push_back(
+            {corner->position.x, corner->position.y, c.r, c.g, c.b, c.a, u, v});
     }
 }
 

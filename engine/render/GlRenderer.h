@@ -1,9 +1,11 @@
 #pragma once
 
 // GlRenderer: the one place that talks to OpenGL ES 3.0.
-//   - frames: viewport in pixels, design-space projection, clear colour
+//   - frames: viewport in pixels, design-space projection, clear colour (an opaque solid fill
+//     of the whole frame before anything else becomes the clear)
 //   - batching: between clip and stencil changes, each quad joins the latest batch of its
-//     texture and blend state unless something drawn since overlaps it; one draw call a batch
+//     texture and blend state unless something drawn since overlaps it; one draw call a batch.
+//     Solid colours also join batches of textures with a white texel (text pages)
 //   - clipping: scissor rectangles, nested stencil masks (inverted, alpha threshold)
 //   - textures: uploaded on first use, freed with the texture or the renderer
 //   - reading the frame back (screenshots) and per-frame draw-call counts
@@ -58,6 +60,9 @@ private:
     // Draws every collected batch in order.
     void flush();
     void drawBatch(std::size_t index);
+    // Whether a solid quad can be a clear of the frame: nothing drawn yet, opaque, unclipped,
+    // over the whole visible area.
+    bool clearsFrame(const Quad& quad, const Color4B& color) const;
     std::uint32_t upload(const Texture& texture);
     // The scissor the innermost clip asks for, in pixels; off without a clip and for a clip
     // around the whole frame.
@@ -111,12 +116,23 @@ private:
     // and of them all.
     struct Batch {
         BatchKey key;
+        bool takesSolid = false;
+        float solidU = 0, solidV = 0;
         std::vector<Vertex> vertices;
         std::vector<Bounds> quads;
         Bounds all{0, 0, 0, 0};
     };
-    // The batch a quad of `key` within `bounds` may join, or batches_.size() for a new one.
-    std::size_t batchFor(const BatchKey& key, const Bounds& bounds) const;
+    // Where a batch's solid quads sample white, when its texture has such a pixel.
+    struct SolidTexel {
+        bool present = false;
+        float u = 0, v = 0;
+    };
+    // The batch a quad of `key` within `bounds` may join, or batches_.size() for a new one. A
+    // solid quad (a colour, drawn with the white texture's key) may also join any batch that
+    // has a white texel, so colours never break a run of text.
+    std::size_t batchFor(const BatchKey& key, const Bounds& bounds, bool solid) const;
+    // Adds the quad to its batch; `white` is the texel solid quads take in a batch it starts.
+    void addQuad(const BatchKey& key, const Quad& quad, const SolidTexel& white, bool solid);
 
     // The batches collected since the last clip or stencil change; the first `batchCount_`
     // are in use (the rest keep their storage for the next frames).
@@ -130,6 +146,7 @@ private:
 
     std::set<Texture*> uploaded_;
     unsigned drawCalls_ = 0;
+    bool drawnThisFrame_ = false;
     unsigned lastFrameDrawCalls_ = 0;
 };
 

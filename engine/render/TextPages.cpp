@@ -13,6 +13,25 @@ constexpr int kGap = 1;
 // Shelves are kept to heights in steps of this, so texts of about one size share them.
 constexpr int kHeightStep = 4;
 
+// The bottom rows of a page hold no text: a 3 x 3 block of opaque white in the corner gives solid
+// colours a pixel to draw from (its centre, whose neighbours are white too under smooth
+// sampling), and a transparent row keeps it apart from the texts above.
+constexpr int kWhiteBlock = 3;
+constexpr int kTextRows = TextPages::kPageSize - kWhiteBlock - 1;
+
+RefPtr<Texture> newPage() {
+    constexpr int size = TextPages::kPageSize;
+    std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4, 0);
+    for (int y = size - kWhiteBlock; y < size; ++y) {
+        std::fill_n(pixels.begin() + std::ptrdiff_t(y) * size * 4, kWhiteBlock * 4, 255);
+    }
+    RefPtr<Texture> page = Texture::create(Image(size, size, std::move(pixels), true));
+    if (page) {
+        page->setWhiteTexel(kWhiteBlock / 2, size - 1 - kWhiteBlock / 2);
+    }
+    return page;
+}
+
 }  // namespace
 
 TextPages& TextPages::getInstance() {
@@ -41,9 +60,7 @@ std::unique_ptr<TextPages::Region> TextPages::add(const Image& image) {
     }
     if (!page) {
         auto fresh = std::make_unique<Page>();
-        fresh->texture = Texture::create(
-            Image(kPageSize, kPageSize,
-                  std::vector<std::uint8_t>(std::size_t(kPageSize) * kPageSize * 4, 0), true));
+        fresh->texture = newPage();
         if (!fresh->texture || !place(*fresh, width, height, shelf, x)) {
             return nullptr;
         }
@@ -88,7 +105,7 @@ bool TextPages::place(Page& page, int width, int height, std::size_t& shelf, int
             return true;
         }
     }
-    if (kPageSize - page.bottom < height) {
+    if (kTextRows - page.bottom < height) {
         return false;
     }
     page.shelves.push_back(Shelf{page.bottom, height, {Slot{0, width, true}}, width});

@@ -54,6 +54,16 @@ public:
     void setAntiAliased(bool smooth) { antiAliased_ = smooth; }
     bool isAntiAliased() const { return antiAliased_; }
 
+    // An opaque white pixel whose neighbours are opaque white too, kept free for solid colours:
+    // the renderer draws solid rectangles from it, so they join this texture's batches.
+    void setWhiteTexel(int x, int y) {
+        whiteTexelX_ = x;
+        whiteTexelY_ = y;
+    }
+    bool hasWhiteTexel() const { return whiteTexelX_ >= 0; }
+    int getWhiteTexelX() const { return whiteTexelX_; }
+    int getWhiteTexelY() const { return whiteTexelY_; }
+
     // For pictures that change in parts after the upload (a page of texts): copies `image` into
     // the pixels with its top-left corner at (x, y), after clearing the rectangle `clear` to
     // transparent; the renderer brings the changed rows to the GPU before the next draw. Only
@@ -85,6 +95,7 @@ private:
     int height_ = 0;
     bool premultiplied_ = false;
     bool antiAliased_ = true;
+    int whiteTexelX_ = -1, whiteTexelY_ = -1;
     std::uint32_t gpuName_ = 0;
     TextureGpuOwner* gpuOwner_ = nullptr;
     // The changed rectangle, empty when dirtyRight_ <= dirtyLeft_.

@@ -71,18 +71,36 @@ Texture* TextureCache::getTextureForKey(const std::string& filename) const {
     return found == textures_.end() ? nullptr : found->second.get();
 }
 
+Texture* TextureCache::addPicture(const std::string& key, Image image) {
+    if (image.isEmpty()) {
+        pictures_.erase(key);
+        return nullptr;
+    }
+    Texture* texture = Texture::create(std::move(image));
+    pictures_[key] = texture;
+    return texture;
+}
+
+Texture* TextureCache::getPicture(const std::string& key) const {
+    auto found = pictures_.find(key);
+    return found == pictures_.end() ? nullptr : found->second.get();
+}
+
 void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it = textures_.erase(it);
-        } else {
-            ++it;
+    for (auto* textures : {&textures_, &pictures_}) {
+        for (auto it = textures->begin(); it != textures->end();) {
+            if (it->second->getReferenceCount() == 1) {
+                it = textures->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 }
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    pictures_.clear();
 }
 
 }  // namespace engine

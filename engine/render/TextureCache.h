@@ -19,15 +19,23 @@ public:
     // The cached texture for that name, or null; never loads.
     Texture* getTextureForKey(const std::string& filename) const;
 
+    // Pixels made elsewhere (a picture the game was given), kept under `key` and replacing what
+    // the key held, so every sprite that shows the picture shares one texture; null when the
+    // image is empty.
+    Texture* addPicture(const std::string& key, Image image);
+    // The texture kept under that key by addPicture, or null.
+    Texture* getPicture(const std::string& key) const;
+
     // Drops textures nobody else holds.
     void removeUnusedTextures();
     void removeAllTextures();
-    std::size_t getTextureCount() const { return textures_.size(); }
+    std::size_t getTextureCount() const { return textures_.size() + pictures_.size(); }
 
 private:
     TextureCache() = default;
 
     std::map<std::string, RefPtr<Texture>> textures_;
+    std::map<std::string, RefPtr<Texture>> pictures_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "game/common/CommonUtils.h"
 #include "game/map/PlayerImageSprite.h"
 #include "game/online/Player.h"
@@ -23,9 +24,18 @@ constexpr float kNamePlateY = -27.5f;
 constexpr float kNameFontSize = 11;
 constexpr float kNameInset = 5;
 
-// The accounts' picture as a texture of its own; null when the service has no pixels for it.
-engine::Texture* pictureTexture(const std::string& gameCenterId, const std::string& facebookId) {
-    return engine::Texture::create(Player::getImage(gameCenterId, facebookId));
+// The accounts' picture as a texture shared by every avatar that shows the same picture file;
+// `newer` makes it again from the service's pixels. Null when the service has no pixels for it.
+engine::Texture* pictureTexture(const std::string& gameCenterId, const std::string& facebookId,
+                                bool newer = false) {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    const std::string key = "avatar:" + Player::getImageFile(gameCenterId, facebookId);
+    if (!newer) {
+        if (engine::Texture* kept = cache.getPicture(key)) {
+            return kept;
+        }
+    }
+    return cache.addPicture(key, Player::getImage(gameCenterId, facebookId));
 }
 
 // Scaled to `width` points wide.
@@ -46,7 +56,7 @@ void listenForPicture(engine::Sprite* picture, const std::string& gameCenterId,
         }
         auto* listener = engine::EventListenerCustom::create(
             eventName, [picture, gameCenterId, facebookId, width](engine::EventCustom*) {
-                if (engine::Texture* texture = pictureTexture(gameCenterId, facebookId)) {
+                if (engine::Texture* texture = pictureTexture(gameCenterId, facebookId, true)) {
                     picture->setSpriteFrame(engine::SpriteFrame::create(texture));
                 }
                 fitPicture(picture, width);

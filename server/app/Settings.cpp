@@ -229,8 +229,8 @@ const char* usage() {
   --data-dir DIR         directory of the SQLite database file (default: current directory)
   --postgres CONNINFO    use this PostgreSQL database instead of SQLite
   --key-file FILE        read the 22-character cipher key from FILE (default: the build's key)
-  --threads N            event loops, which answer reads, and as many workers for writes
-                         (default 64)
+  --threads N            workers for writes, and event loops (which answer reads) up to
+                         half the cores (default 64)
   --connections N        storage connections (default 8)
   --tls-cert FILE        serve HTTPS with this PEM certificate chain (with --tls-key)
   --tls-key FILE         the PEM private key of the certificate

@@ -228,12 +228,15 @@ struct HttpServer::Loop {
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::mutex mailboxMutex;
     std::vector<std::unique_ptr<Work>> mailbox;
+    std::vector<std::unique_ptr<Work>> reads;  // taken in this turn of the loop, not answered
     std::thread thread;
 
 private:
     void acceptAll();
     void onEvent(std::uint64_t id, std::uint32_t events);
     void deliverAnswers();
+    void answer(Work& work);
+    void answerReads();
     void sweep(Clock::time_point now, bool stopping);
     // Each returns false when the connection was closed.
     bool readSome(std::uint64_t id, Connection& connection);
@@ -455,20 +458,42 @@ bool HttpServer::Loop::advance(std::uint64_t id, Connection& connection) {
     connection.in.erase(0, whole);
     connection.continueSent = false;
     connection.state = Connection::State::Working;
-    if (server.endpoint_.onlyReads(actionOf(work->path)) || work->path == "/health") {
-        // A read is quick: answered here, it costs no hand-over between threads. Writes may
-        // wait for a commit, which would hold up every connection of this loop.
-        server.handle(*work);
-        connection.out = std::move(work->answer);
-        connection.sent = 0;
-        connection.closeAfterWrite = !work->keepAlive;
-        connection.state = Connection::State::Writing;
-        connection.deadline = Clock::now() + std::chrono::seconds(server.settings_.requestTimeout);
-        return flush(id, connection);
-    }
     watch(id, connection);
+    if (server.endpoint_.onlyReads(actionOf(work->path)) || work->path == "/health") {
+        // A read is quick: answered on this loop, it costs no hand-over between threads, and
+        // the reads that arrived together are answered together (one storage round trip for
+        // their loadinfo). Writes may wait for a commit, which would hold up the loop.
+        reads.push_back(std::move(work));
+        return true;
+    }
     pool->add(std::move(work));
     return true;
+}
+
+void HttpServer::Loop::answer(Work& work) {
+    auto it = connections.find(work.connection);
+    if (it == connections.end()) {
+        return;
+    }
+    Connection& connection = *it->second;
+    connection.out = std::move(work.answer);
+    connection.sent = 0;
+    connection.closeAfterWrite = !work.keepAlive;
+    connection.state = Connection::State::Writing;
+    connection.deadline = Clock::now() + std::chrono::seconds(server.settings_.requestTimeout);
+    flush(work.connection, connection);
+}
+
+void HttpServer::Loop::answerReads() {
+    // Answering lets a connection take its next request, which may be another read.
+    while (!reads.empty()) {
+        std::vector<std::unique_ptr<Work>> batch;
+        batch.swap(reads);
+        server.handleReads(batch);
+        for (auto& work : batch) {
+            answer(*work);
+        }
+    }
 }
 
 bool HttpServer::Loop::flush(std::uint64_t id, Connection& connection) {
@@ -557,17 +582,7 @@ void HttpServer::Loop::deliverAnswers() {
         answers.swap(mailbox);
     }
     for (auto& work : answers) {
-        auto it = connections.find(work->connection);
-        if (it == connections.end()) {
-            continue;
-        }
-        Connection& connection = *it->second;
-        connection.out = std::move(work->answer);
-        connection.sent = 0;
-        connection.closeAfterWrite = !work->keepAlive;
-        connection.state = Connection::State::Writing;
-        connection.deadline = Clock::now() + std::chrono::seconds(server.settings_.requestTimeout);
-        flush(work->connection, connection);
+        answer(*work);
     }
 }
 
@@ -621,6 +636,7 @@ void HttpServer::Loop::run(WorkerPool& workers) {
                 onEvent(id, events[i].events);
             }
         }
+        answerReads();
         bool stopping = server.stopping_;
         if (stopping && listening) {
             epoll_ctl(epoll, EPOLL_CTL_DEL, server.listenSocket_, nullptr);
@@ -733,12 +749,38 @@ void HttpServer::handle(Work& work) {
     }
 }
 
+void HttpServer::handleReads(std::vector<std::unique_ptr<Work>>& reads) {
+    std::vector<Work*> loadInfo;
+    for (auto& work : reads) {
+        if (work->method == "POST" && actionOf(work->path) == "loadinfo") {
+            loadInfo.push_back(work.get());
+        } else {
+            handle(*work);
+        }
+    }
+    if (loadInfo.empty()) {
+        return;
+    }
+    std::vector<std::string_view> bodies;
+    bodies.reserve(loadInfo.size());
+    for (Work* work : loadInfo) {
+        bodies.emplace_back(work->body);
+    }
+    std::vector<Reply> replies = endpoint_.respondLoadInfo(bodies);
+    for (std::size_t i = 0; i < loadInfo.size(); ++i) {
+        loadInfo[i]->answer =
+            responseText(replies[i].httpStatus, replies[i].body, loadInfo[i]->keepAlive);
+    }
+}
+
 bool HttpServer::run() {
     if (listenSocket_ < 0) {
         return false;
     }
     // The loops read and write every connection and answer reads; the workers run writes.
-    int loops = settings_.threads;
+    // Loops beyond half the cores only split the reads that could share one storage read.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int loops = std::clamp(cores / 2, 1, settings_.threads);
     // Out of descriptors, accept would fail on a listening socket that stays readable, and the
     // loops would spin: keep the cap below what the process may open (the storage, the loops'
     // own descriptors and the log need some).

@@ -47,6 +47,8 @@ public:
 private:
     friend struct Loop;
     void handle(Work& work);
+    // Answers reads taken together; their loadinfo share one storage read.
+    void handleReads(std::vector<std::unique_ptr<Work>>& reads);
 
     Settings settings_;
     Endpoint& endpoint_;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/protocol/Service.h"
 
@@ -22,6 +23,10 @@ public:
     // `peer`: the caller's address (for the registration limit), empty when unknown.
     Reply respond(std::string_view action, std::string_view body, const std::string& peer = {});
 
+    // Several loadinfo bodies answered together (one storage read for all), each as
+    // respond("loadinfo", body) would.
+    std::vector<Reply> respondLoadInfo(const std::vector<std::string_view>& bodies);
+
     // Whether the action only reads storage (or none), so it never waits for a write lock.
     static bool onlyReads(std::string_view action) {
         return action == "handshake" || action == "loadinfo" || action == "loadpassed";
@@ -31,6 +36,9 @@ public:
     Reply refusal(Answer::Kind kind, int httpStatus) const;
 
 private:
+    // The encrypted reply of an answer; refusals are logged.
+    Reply reply(std::string_view action, const Answer& answer) const;
+
     std::string key_;
     Service& service_;
 };

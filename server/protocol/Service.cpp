@@ -183,26 +183,55 @@ Answer Service::link(const Members& members, AccountKind kind) {
 }
 
 Answer Service::loadInfo(const Members& members) {
-    if (auto fault = missingOrLong(members, {"me"})) {
-        return refuse(Answer::Kind::BadRequest, *fault);
+    return std::move(loadInfoMany({&members}).front());
+}
+
+std::vector<Answer> Service::loadInfoMany(const std::vector<const Members*>& requests) {
+    std::vector<Answer> answers(requests.size());
+    std::vector<std::string> players;
+    std::vector<std::size_t> asking;  // the request of each player read
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (auto fault = missingOrLong(*requests[i], {"me"})) {
+            answers[i] = refuse(Answer::Kind::BadRequest, *fault);
+        } else if (const std::string& player = get(*requests[i], "me"); looksLikeIdCode(player)) {
+            players.push_back(player);
+            asking.push_back(i);
+        } else {
+            answers[i] = refuse(Answer::Kind::UnknownPlayer, "no such player");
+        }
     }
-    const std::string& player = get(members, "me");
-    auto state = looksLikeIdCode(player) ? store_.load(player) : std::nullopt;
-    if (!state) {
-        return refuse(Answer::Kind::UnknownPlayer, "no such player");
+    if (players.empty()) {
+        return answers;
     }
-    const PlayerItems& items = state->items;
-    ObjectWriter object;
-    object.add("status", "ok")
-        .add("update", state->stamp)
-        .add("coin", items.coin)
-        .add("passed", std::to_string(state->passedCount))
-        .add("lottery", items.lottery)
-        .add("rate", items.rate)
-        .add("sharever", items.sharever)
-        .add("share", items.share)
-        .add("fb", items.fb);
-    return ok(object);
+    std::vector<std::optional<PlayerState>> states;
+    try {
+        states = store_.loadMany(players);
+    } catch (const std::exception& error) {
+        for (std::size_t i : asking) {
+            answers[i] = refuse(Answer::Kind::StorageFailure, error.what());
+        }
+        return answers;
+    }
+    for (std::size_t k = 0; k < asking.size(); ++k) {
+        const std::optional<PlayerState>& state = states[k];
+        if (!state) {
+            answers[asking[k]] = refuse(Answer::Kind::UnknownPlayer, "no such player");
+            continue;
+        }
+        const PlayerItems& items = state->items;
+        ObjectWriter object;
+        object.add("status", "ok")
+            .add("update", state->stamp)
+            .add("coin", items.coin)
+            .add("passed", std::to_string(state->passedCount))
+            .add("lottery", items.lottery)
+            .add("rate", items.rate)
+            .add("sharever", items.sharever)
+            .add("share", items.share)
+            .add("fb", items.fb);
+        answers[asking[k]] = ok(object);
+    }
+    return answers;
 }
 
 Answer Service::loadPassed(const Members& members) {

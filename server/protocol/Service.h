@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/protocol/NewPlayerLimit.h"
 #include "server/protocol/Wire.h"
@@ -37,6 +38,10 @@ public:
 
     // `peer` is the caller's address, for the registration limit.
     Answer handle(std::string_view action, const Members& members, const std::string& peer = {});
+
+    // The answers of several loadinfo requests, read from storage together; the same answers
+    // handle() gives each alone.
+    std::vector<Answer> loadInfoMany(const std::vector<const Members*>& requests);
 
 private:
     Answer handshake(const Members& members);

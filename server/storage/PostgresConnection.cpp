@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 
 #include "server/storage/Store.h"
@@ -27,6 +28,8 @@ std::string describe(const PGresult* result, pg_conn* conn) {
 }
 
 void ignoreNotice(void*, const char*) {}
+
+constexpr auto kAwakeWait = std::chrono::microseconds(200);
 
 }  // namespace
 
@@ -71,7 +74,8 @@ PostgresConnection::~PostgresConnection() {
     PQfinish(conn_);
 }
 
-PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
+PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params,
+                                                   bool awake) {
     // A statement outside a transaction may reconnect first; inside one the transaction is
     // gone with the connection, and the statement must fail.
     if (!inTransaction_) {
@@ -99,14 +103,41 @@ PostgresConnection::Result PostgresConnection::run(std::string_view sql, const S
         found = prepared_.emplace(std::move(key), std::move(name)).first;
     }
     Result result;
-    result.handle.reset(PQexecPrepared(conn_, found->second.c_str(),
-                                       static_cast<int>(params.size()), values.data(),
-                                       lengths.data(), nullptr, 0));
+    result.handle.reset(exchange(found->second, values, lengths, awake));
     ExecStatusType status = PQresultStatus(result.handle.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw StoreError("PostgreSQL: " + describe(result.handle.get(), conn_));
     }
     return result;
+}
+
+// PQexecPrepared. With `awake` the answer is first waited for awake for a moment: a read
+// mostly comes within that, and the thread is not put to sleep and woken again for it. Writes
+// (which wait for locks and commits) sleep at once: many threads spinning on them would take
+// the cores from the database itself.
+PGresult* PostgresConnection::exchange(const std::string& name,
+                                       const std::vector<const char*>& values,
+                                       const std::vector<int>& lengths, bool awake) {
+    if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                             lengths.data(), nullptr, 0)) {
+        return nullptr;
+    }
+    auto until = std::chrono::steady_clock::now() + kAwakeWait;
+    while (awake && PQisBusy(conn_) && PQconsumeInput(conn_) &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    PGresult* kept = nullptr;
+    while (PGresult* next = PQgetResult(conn_)) {
+        ExecStatusType status = PQresultStatus(next);
+        bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
+            PQclear(next);  // the first failure is the one to report
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    return kept;
 }
 
 void PostgresConnection::reconnectIfLost() {
@@ -138,7 +169,7 @@ void PostgresConnection::rollback() noexcept {
 }
 
 SqlRows PostgresConnection::query(std::string_view sql, const SqlParams& params) {
-    Result result = run(sql, params);
+    Result result = run(sql, params, !inTransaction_);
     const PGresult* res = result.handle.get();
     SqlRows rows;
     int count = PQntuples(res);
@@ -156,9 +187,29 @@ SqlRows PostgresConnection::query(std::string_view sql, const SqlParams& params)
 }
 
 std::int64_t PostgresConnection::execute(std::string_view sql, const SqlParams& params) {
-    Result result = run(sql, params);
+    Result result = run(sql, params, !inTransaction_);
     const char* tuples = PQcmdTuples(result.handle.get());
     return tuples && *tuples ? std::stoll(tuples) : 0;
+}
+
+// An array literal of quoted elements: inside the quotes only '"' and '\\' need escaping.
+std::string PostgresConnection::textList(const std::vector<std::string>& values) const {
+    std::string list = "{";
+    for (const std::string& value : values) {
+        if (list.size() > 1) {
+            list += ',';
+        }
+        list += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') {
+                list += '\\';
+            }
+            list += c;
+        }
+        list += '"';
+    }
+    list += '}';
+    return list;
 }
 
 void PostgresConnection::script(std::string_view sql) {

@@ -2,10 +2,12 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/storage/SqlConnection.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace vantorelle::server {
 
@@ -26,13 +28,17 @@ public:
     std::int64_t execute(std::string_view sql, const SqlParams& params) override;
     void script(std::string_view sql) override;
     std::string_view rowLockClause() const override { return " FOR NO KEY UPDATE"; }
+    std::string_view inTextList() const override { return "= ANY(?::text[])"; }
+    std::string textList(const std::vector<std::string>& values) const override;
     std::string_view schemaLockStatement() const override {
         return "SELECT pg_advisory_xact_lock(7345120913)";
     }
 
 private:
     struct Result;
-    Result run(std::string_view sql, const SqlParams& params);
+    Result run(std::string_view sql, const SqlParams& params, bool awake = false);
+    pg_result* exchange(const std::string& name, const std::vector<const char*>& values,
+                        const std::vector<int>& lengths, bool awake);
 
     void reconnectIfLost();
     pg_conn* conn_ = nullptr;

@@ -36,6 +36,10 @@ public:
     // The lock clause that keeps a selected row for this transaction ("" where the transaction
     // already holds the database's write lock).
     virtual std::string_view rowLockClause() const = 0;
+    // A condition on a text column that holds for the values of one parameter made by
+    // textList() ("IN (...)" over the list), so one statement can ask for many rows by key.
+    virtual std::string_view inTextList() const = 0;
+    virtual std::string textList(const std::vector<std::string>& values) const = 0;
     // A statement that makes concurrent schema migrations of several processes wait for each
     // other ("" where the write transaction already does).
     virtual std::string_view schemaLockStatement() const = 0;

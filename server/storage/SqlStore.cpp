@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "server/storage/PostgresConnection.h"
 #include "server/storage/Schema.h"
@@ -156,6 +157,20 @@ LinkOutcome SqlStore::linkAccount(const std::string& player, AccountKind kind,
     });
 }
 
+namespace {
+
+// A player's row as load() selects it after its id: stamp, the items, passed.
+PlayerState stateOf(const SqlRow& row, std::size_t first) {
+    PlayerState state;
+    state.stamp = row[first];
+    state.items = {row[first + 1], row[first + 2], row[first + 3],
+                   row[first + 4], row[first + 5], row[first + 6]};
+    state.passedCount = std::stoll(row[first + 7]);
+    return state;
+}
+
+}  // namespace
+
 std::optional<PlayerState> SqlStore::load(const std::string& player) {
     return readOne([&](SqlConnection& db) -> std::optional<PlayerState> {
         SqlRows rows = db.query(
@@ -165,12 +180,32 @@ std::optional<PlayerState> SqlStore::load(const std::string& player) {
         if (rows.empty()) {
             return std::nullopt;
         }
-        const SqlRow& row = rows.front();
-        PlayerState state;
-        state.stamp = row[0];
-        state.items = {row[1], row[2], row[3], row[4], row[5], row[6]};
-        state.passedCount = std::stoll(row[7]);
-        return state;
+        return stateOf(rows.front(), 0);
+    });
+}
+
+std::vector<std::optional<PlayerState>> SqlStore::loadMany(
+    const std::vector<std::string>& players) {
+    if (players.size() <= 1) {
+        return Store::loadMany(players);
+    }
+    return readOne([&](SqlConnection& db) {
+        std::string select =
+            "SELECT id, stamp, coin, lottery, rate, sharever, share, fb, passed FROM players "
+            "WHERE id ";
+        select += db.inTextList();
+        std::map<std::string, PlayerState, std::less<>> found;
+        for (const SqlRow& row : db.query(select, {db.textList(players)})) {
+            found.emplace(row[0], stateOf(row, 1));
+        }
+        std::vector<std::optional<PlayerState>> states;
+        states.reserve(players.size());
+        for (const std::string& player : players) {
+            auto it = found.find(player);
+            states.push_back(it == found.end() ? std::nullopt
+                                               : std::optional<PlayerState>(it->second));
+        }
+        return states;
     });
 }
 

@@ -31,6 +31,8 @@ public:
     LinkOutcome linkAccount(const std::string& player, AccountKind kind, const std::string& account,
                             const std::string& name) override;
     std::optional<PlayerState> load(const std::string& player) override;
+    std::vector<std::optional<PlayerState>> loadMany(
+        const std::vector<std::string>& players) override;
     std::optional<std::vector<std::int64_t>> loadPassed(const std::string& player) override;
     PushOutcome push(const std::string& player, const Push& push) override;
     bool healthy() override;

@@ -131,4 +131,32 @@ void SqliteConnection::script(std::string_view sql) {
     }
 }
 
+// A JSON array of strings, every character that JSON cannot hold as itself escaped.
+std::string SqliteConnection::textList(const std::vector<std::string>& values) const {
+    std::string list = "[";
+    for (const std::string& value : values) {
+        if (list.size() > 1) {
+            list += ',';
+        }
+        list += '"';
+        for (char c : value) {
+            auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                list += '\\';
+                list += c;
+            } else if (byte < 0x20) {
+                static const char* kHex = "0123456789abcdef";
+                list += "\\u00";
+                list += kHex[byte >> 4];
+                list += kHex[byte & 15];
+            } else {
+                list += c;
+            }
+        }
+        list += '"';
+    }
+    list += ']';
+    return list;
+}
+
 }  // namespace vantorelle::server

@@ -29,6 +29,8 @@ public:
     void script(std::string_view sql) override;
     std::string_view rowLockClause() const override { return ""; }
     std::string_view schemaLockStatement() const override { return ""; }
+    std::string_view inTextList() const override { return "IN (SELECT value FROM json_each(?))"; }
+    std::string textList(const std::vector<std::string>& values) const override;
 
 private:
     [[noreturn]] void fail(std::string_view what) const;

@@ -87,6 +87,18 @@ public:
     // The player's items and passed count; reads no pass rows.
     virtual std::optional<PlayerState> load(const std::string& player) = 0;
 
+    // load() for several players at once, answers in the order asked (a player may be asked
+    // more than once). Storage behind a round trip reads them all in one.
+    virtual std::vector<std::optional<PlayerState>> loadMany(
+        const std::vector<std::string>& players) {
+        std::vector<std::optional<PlayerState>> states;
+        states.reserve(players.size());
+        for (const std::string& player : players) {
+            states.push_back(load(player));
+        }
+        return states;
+    }
+
     // The best times of the counted prefix of passed levels, level 0 first.
     virtual std::optional<std::vector<std::int64_t>> loadPassed(const std::string& player) = 0;
 

@@ -236,6 +236,43 @@ TEST_P(ChannelTest, TwoServersShareOnePlayerState) {
     EXPECT_EQ(other.call("loadinfo", {{"me", idCode}}).member("coin"), "7");
 }
 
+TEST_P(ChannelTest, LoadsArrivingTogetherOnOneLoopEachGetTheirOwnPlayer) {
+    Settings settings = serverSettings(GetParam(), dir_.path());
+    settings.threads = 1;  // one loop: loads that arrive while it reads are answered together
+    LiveServer single(settings);
+    constexpr int kPlayers = 12;
+    std::vector<std::string> idCodes;
+    for (int i = 0; i < kPlayers; ++i) {
+        idCodes.push_back(client().me(freshDevice()));
+        client().sync(idCodes.back(), client().stamp(idCodes.back()),
+                      {{"coin", std::to_string(100 + i)}});
+    }
+    std::vector<std::thread> callers;
+    std::vector<std::string> mismatches(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) {
+        callers.emplace_back([&, i] {
+            Client own(single.port());
+            for (int round = 0; round < 40 && mismatches[i].empty(); ++round) {
+                // Every other caller asks for a player that does not exist, in the same batch.
+                bool known = (i + round) % 3 != 0;
+                Exchange answer =
+                    own.call("loadinfo", {{"me", known ? idCodes[i] : std::string(32, 'f')}});
+                std::string got = answer.member("status") + "/" + answer.member("coin");
+                std::string want = known ? "ok/" + std::to_string(100 + i) : "unknownplayer/";
+                if (got != want) {
+                    mismatches[i] = "round " + std::to_string(round) + ": " + got;
+                }
+            }
+        });
+    }
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+        EXPECT_EQ(mismatches[i], "") << "player " << i;
+    }
+}
+
 // ---- account ids cannot be verified
 
 struct Claim {

@@ -166,6 +166,92 @@ TEST_F(GlRendererTest, OneDrawCallPerRunOfEqualState) {
     EXPECT_EQ(at(image, 65, 65), kRed);
 }
 
+// A screen's opaque backdrop, filled before anything else, costs no draw call; everything else
+// that only looks like one is still drawn, in its place.
+TEST_F(GlRendererTest, AnOpaqueFillOfTheWholeFrameFirstIsTheClear) {
+    Texture* green = Texture::create(Image(1, 1, {0, 255, 0, 255}, true));
+    const Quad square = quadOver(Rect(40, 40, 20, 20), Color4B());
+    const Color4B blue(0, 0, 255, 255);
+    struct Case {
+        const char* name;
+        bool greenFirst;
+        Rect fill;
+        Color4B color;
+        bool clipped;
+        unsigned calls;
+        std::uint32_t corner, centre;
+    };
+    const Case cases[] = {
+        {"backdrop", false, Rect(0, 0, 100, 100), blue, false, 1, 0x0000ffffu, 0x00ff00ffu},
+        {"larger than the frame", false, Rect(-10, -10, 130, 130), blue, false, 1, 0x0000ffffu,
+         0x00ff00ffu},
+        {"translucent", false, Rect(0, 0, 100, 100), Color4B(0, 0, 255, 128), false, 2, 0x000080ffu,
+         0x00ff00ffu},
+        {"part of the frame", false, Rect(0, 0, 100, 99), blue, false, 2, 0x0000ffffu, 0x00ff00ffu},
+        {"clipped", false, Rect(0, 0, 100, 100), blue, true, 2, kBlack, 0x00ff00ffu},
+        {"over a drawing", true, Rect(0, 0, 100, 100), blue, false, 2, 0x0000ffffu, 0x0000ffffu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer().beginFrame(Size(100, 100));
+        if (c.greenFirst) {
+            renderer().drawQuads(*green, &square, 1, BlendMode::Alpha);
+        }
+        if (c.clipped) {
+            renderer().pushClipRect(Rect(45, 45, 10, 10));
+        }
+        fill(c.fill, c.color);
+        if (c.clipped) {
+            renderer().popClipRect();
+        }
+        if (!c.greenFirst) {
+            renderer().drawQuads(*green, &square, 1, BlendMode::Alpha);
+        }
+        const Image image = finish();
+        EXPECT_EQ(renderer().getLastFrameDrawCalls(), c.calls);
+        EXPECT_EQ(at(image, 2, 2), c.corner);
+        EXPECT_EQ(at(image, 50, 50), c.centre);
+    }
+}
+
+// Colours drawn over texts of a page (a bar behind labels, a dimming layer) join the page's run
+// through its white texel; the picture is the one separate draws give.
+TEST_F(GlRendererTest, SolidColoursJoinARunOfATextureWithAWhiteTexel) {
+    std::vector<std::uint8_t> pixels(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = pixels[i + 3] = 255;  // red, but for the white corner below
+    }
+    for (int y = 1; y < 4; ++y) {
+        for (int x = 1; x < 4; ++x) {
+            std::fill_n(pixels.begin() + (y * 4 + x) * 4, 4, 255);
+        }
+    }
+    Texture* page = Texture::create(Image(4, 4, std::move(pixels), true));
+    page->setWhiteTexel(2, 2);
+    Quad red = quadOver(Rect(0, 0, 20, 20), Color4B());
+    red.bl.u = red.tl.u = 0;
+    red.br.u = red.tr.u = 0.25f;
+    red.tl.v = red.tr.v = 0;
+    red.bl.v = red.br.v = 0.25f;
+    renderer().drawQuads(*page, &red, 1, BlendMode::Alpha);
+    fill(Rect(10, 0, 30, 10), Color4B(0, 0, 255, 255));
+    fill(Rect(0, 50, 100, 50), Color4B(0, 255, 0, 128));
+    const Quad redAgain = [&] {
+        Quad q = red;
+        for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            v->position.x += 60;
+        }
+        return q;
+    }();
+    renderer().drawQuads(*page, &redAgain, 1, BlendMode::Alpha);
+    const Image image = finish();
+    EXPECT_EQ(renderer().getLastFrameDrawCalls(), 1u);
+    EXPECT_EQ(at(image, 5, 15), kRed);
+    EXPECT_EQ(at(image, 15, 5), 0x0000ffffu);
+    EXPECT_EQ(at(image, 50, 75), 0x008000ffu);
+    EXPECT_EQ(at(image, 70, 15), kRed);
+}
+
 // A quad joins the last batch of its texture when nothing drawn since overlaps it: fewer draw
 // calls, the same picture.
 TEST_F(GlRendererTest, QuadsJoinAnEarlierBatchOnlyPastWhatTheyDoNotOverlap) {

@@ -41,6 +41,30 @@ protected:
     TextPages& pages_ = TextPages::getInstance();
 };
 
+// Solid colours draw from a page's white texel: texts filling the page never cover it or its
+// neighbours.
+TEST_F(TextPagesTest, AFullPageKeepsItsWhiteTexel) {
+    std::vector<std::unique_ptr<TextPages::Region>> regions;
+    const Texture* first = nullptr;
+    for (int i = 0; i < 64; ++i) {
+        regions.push_back(pages_.add(stamp(200 + i % 3 * 100, 200 + i % 2 * 55, 9)));
+        ASSERT_NE(regions.back(), nullptr);
+        first = first ? first : regions.back()->getTexture();
+    }
+    ASSERT_NE(regions.back()->getTexture(), first);
+    ASSERT_TRUE(first->hasWhiteTexel());
+    const int wx = first->getWhiteTexelX(), wy = first->getWhiteTexelY();
+    for (int y = wy - 1; y <= wy + 1; ++y) {
+        for (int x = wx - 1; x <= wx + 1; ++x) {
+            EXPECT_EQ(first->getImage().pixelAt(x, y), 0xffffffffu) << x << "," << y;
+        }
+    }
+    for (const auto& region : regions) {
+        EXPECT_FALSE(
+            region->getPixelRect().intersectsRect(Rect(float(wx - 1), float(wy - 1), 3, 3)));
+    }
+}
+
 TEST_F(TextPagesTest, TextsShareAPageWithoutOverlapping) {
     std::vector<std::unique_ptr<TextPages::Region>> regions;
     std::vector<Image> images;

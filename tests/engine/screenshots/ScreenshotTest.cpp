@@ -109,8 +109,8 @@ TEST_F(ScreenshotTest, SpritesFromTheSheetBatchIntoOneDrawCall) {
     }
     const Image frame = view_->capture();
     EXPECT_TRUE(test::matchesReference(frame, "sheet-sprites"));
-    // The background, then every sprite of the sheet in one run.
-    EXPECT_EQ(view_->window().getRenderer().getLastFrameDrawCalls(), 2u);
+    // The opaque background is the clear; every sprite of the sheet goes in one run.
+    EXPECT_EQ(view_->window().getRenderer().getLastFrameDrawCalls(), 1u);
 }
 
 TEST_F(ScreenshotTest, NineSlicesKeepTheirCapsAtAnySize) {

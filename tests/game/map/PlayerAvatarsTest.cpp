@@ -161,5 +161,31 @@ TEST_F(PlayerAvatarsTest, AnAccountEventReloadsThePicture) {
     EXPECT_FLOAT_EQ(picture->getScale(), 90.0f / 220.0f);
 }
 
+TEST_F(PlayerAvatarsTest, AvatarsOfOnePictureShareOneTextureUntilANewerPictureComes) {
+    loadPictures();
+    auto shown = [this](engine::Node* avatar) {
+        if (avatar) {
+            scene_->addChild(avatar);
+        }
+        return avatar ? pictureOf(avatar) : nullptr;
+    };
+    engine::Sprite* ann = shown(PlayerAvatars::getPlayerImageSprite("G1", "F1", "Ann"));
+    engine::Sprite* bob = shown(PlayerAvatars::getPlayerImageSprite("G2", "F2", "Bob"));
+    engine::Sprite* square = shown(PlayerAvatars::getPlayerSQImageSprite("G1", "F1"));
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(ann->getTexture(), bob->getTexture()) << "a map build decodes the picture once";
+    EXPECT_EQ(ann->getTexture(), square->getTexture());
+
+    ASSERT_TRUE(blankImage(220, 220).savePng(dir_ + "photo-player.png"));
+    driver_.sendCustomEvent("G1");
+    EXPECT_FLOAT_EQ(ann->getContentSize().width, 220);
+    // Avatars built after the newer picture show it too.
+    engine::Sprite* later = shown(PlayerAvatars::getPlayerImageSprite("G2", "F2", "Bob"));
+    ASSERT_NE(later, nullptr);
+    EXPECT_FLOAT_EQ(later->getContentSize().width, 220);
+}
+
 }  // namespace
 }  // namespace vantorelle
