@@ -87,19 +87,6 @@ constexpr double kSameShape = 0.75;
 // Two glyph silhouettes this alike show the same thing, whatever the font.
 constexpr double kLookAlike = 0.8;
 
-double overlap(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) {
-        return 0.0;
-    }
-    int inter = 0;
-    int uni = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        inter += (a[i] & b[i]);
-        uni += (a[i] | b[i]);
-    }
-    return uni == 0 ? 1.0 : static_cast<double>(inter) / uni;
-}
-
 struct Candidate {
     int glyph = 0;  // index into fonts.glyphs()
     Rendering rendering;
@@ -305,13 +292,13 @@ BuildResult buildPictureSet(const FontSet& fonts, const Plan& plan, const Exclus
         const Signature& shape = measures.signatures[static_cast<std::size_t>(best->glyph)];
         for (std::size_t g = 0; g < blocked.size(); ++g) {
             if (!blocked[g] && (static_cast<int>(g) == best->glyph ||
-                                overlap(measures.signatures[g], shape) >= kLookAlike)) {
+                                blockOverlap(measures.signatures[g], shape) >= kLookAlike)) {
                 blocked[g] = true;
             }
         }
         for (Candidate& c : bySize[size]->candidates) {
             if (!c.taken &&
-                overlap(c.rendering.grid.bits, best->rendering.grid.bits) >= kSameShape) {
+                blockOverlap(c.rendering.grid.bits, best->rendering.grid.bits) >= kSameShape) {
                 c.taken = true;
             }
         }

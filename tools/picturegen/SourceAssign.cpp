@@ -372,19 +372,6 @@ int kindLimit(const std::string& kind) {
     return kind == "face" || kind == "people" ? 1 : kKindPerWindow;
 }
 
-double overlap(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) {
-        return 0.0;
-    }
-    int inter = 0;
-    int uni = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        inter += (a[i] & b[i]);
-        uni += (a[i] | b[i]);
-    }
-    return uni == 0 ? 1.0 : static_cast<double>(inter) / uni;
-}
-
 struct Candidate {
     int picture = 0;
     Size size;
@@ -583,7 +570,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 }
                 const bool alike = std::any_of(used.begin(), used.end(), [&](const auto& u) {
                     return u.first == c->size &&
-                           overlap(u.second, c->rendering.grid.bits) >= kSameShape;
+                           blockOverlap(u.second, c->rendering.grid.bits) >= kSameShape;
                 });
                 if (alike) {
                     continue;
@@ -605,7 +592,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             for (const int q : usable) {
                 const auto qq = static_cast<std::size_t>(q);
                 if (!blocked[qq] &&
-                    (qq == p || overlap(signature[qq], signature[p]) >= kLookAlike)) {
+                    (qq == p || blockOverlap(signature[qq], signature[p]) >= kLookAlike)) {
                     blocked[qq] = 1;
                 }
             }

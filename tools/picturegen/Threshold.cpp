@@ -211,4 +211,17 @@ ThresholdResult thresholdCoverage(const Coverage& coverage, const ThresholdLimit
     return result;
 }
 
+double blockOverlap(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) {
+        return 0.0;
+    }
+    int inter = 0;
+    int uni = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        inter += (a[i] & b[i]);
+        uni += (a[i] | b[i]);
+    }
+    return uni == 0 ? 1.0 : static_cast<double>(inter) / uni;
+}
+
 }  // namespace picturegen

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "GlyphRaster.h"
 #include "Picture.h"
@@ -48,5 +50,9 @@ ThresholdResult thresholdCoverage(const Coverage& coverage, const ThresholdLimit
 
 // Isolated black blocks cleared and pinholes filled: specks read as noise, not as detail.
 void removeSpecks(Grid& grid);
+
+// Shared black blocks over black blocks in either of two equal-sized bitmaps (1 when both are
+// empty, 0 when the sizes differ): how alike two renderings look.
+double blockOverlap(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
 }  // namespace picturegen

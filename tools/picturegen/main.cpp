@@ -328,6 +328,21 @@ int split(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The blocks of a rendering and its measures, without the line's end: the caller adds its own.
+void printRendering(const ThresholdResult& result) {
+    const Rendering& r = result.rendering;
+    for (int y = 0; y < r.grid.height; ++y) {
+        for (int x = 0; x < r.grid.width; ++x) {
+            std::cout << (r.grid.at(x, y) ? "##" : " .");
+        }
+        std::cout << "\n";
+    }
+    std::cout << verdictName(result.verdict) << " threshold=" << r.threshold
+              << " density=" << r.density << " overlap=" << r.overlap << " openness=" << r.openness
+              << " solidity=" << r.solidity << " topologyError=" << r.topologyError
+              << " specks=" << r.specks << " legibility=" << r.legibility;
+}
+
 int render(const std::vector<std::string>& args) {
     int width = 0;
     int height = 0;
@@ -353,19 +368,10 @@ int render(const std::vector<std::string>& args) {
         return 1;
     }
     const ThresholdResult result = thresholdCoverage(master->coverage(width, height));
-    const Rendering& r = result.rendering;
-    for (int y = 0; y < r.grid.height; ++y) {
-        for (int x = 0; x < r.grid.width; ++x) {
-            std::cout << (r.grid.at(x, y) ? "##" : " .");
-        }
-        std::cout << "\n";
-    }
-    std::cout << verdictName(result.verdict) << " threshold=" << r.threshold
-              << " density=" << r.density << " overlap=" << r.overlap << " openness=" << r.openness
-              << " solidity=" << r.solidity << " topologyError=" << r.topologyError
-              << " specks=" << r.specks << " legibility=" << r.legibility
-              << " emptyLines=" << emptyLineShare(r.grid) << " detail=" << master->detail()
-              << " subject=" << subjectOf(args[2]) << " kind=" << categoryOf(args[2]) << "\n";
+    printRendering(result);
+    std::cout << " emptyLines=" << emptyLineShare(result.rendering.grid)
+              << " detail=" << master->detail() << " subject=" << subjectOf(args[2])
+              << " kind=" << categoryOf(args[2]) << "\n";
     return result.verdict == Verdict::Ok ? 0 : 3;
 }
 
@@ -391,19 +397,9 @@ int show(const std::vector<std::string>& args) {
         return 1;
     }
     const ThresholdResult result = thresholdCoverage(*coverage);
-    const Rendering& r = result.rendering;
     const double detail = glyphDetail(fonts->face(glyph->font), glyph->glyphIndex);
-    for (int y = 0; y < r.grid.height; ++y) {
-        for (int x = 0; x < r.grid.width; ++x) {
-            std::cout << (r.grid.at(x, y) ? "##" : " .");
-        }
-        std::cout << "\n";
-    }
-    std::cout << verdictName(result.verdict) << " threshold=" << r.threshold
-              << " density=" << r.density << " overlap=" << r.overlap << " openness=" << r.openness
-              << " solidity=" << r.solidity << " topologyError=" << r.topologyError
-              << " specks=" << r.specks << " legibility=" << r.legibility << " detail=" << detail
-              << "\n";
+    printRendering(result);
+    std::cout << " detail=" << detail << "\n";
     return result.verdict == Verdict::Ok ? 0 : 3;
 }
 
