@@ -18,7 +18,7 @@ seed=${SEED:-1}
 jobs=${JOBS:-2}
 work="$build/levels"
 expected=1138
-rounds=2
+rounds=3
 picturegen="$build/tools/picturegen/picturegen"
 levelgen="$build/tools/levelgen/levelgen"
 

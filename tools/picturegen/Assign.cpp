@@ -35,6 +35,39 @@ Exclusions parseExclusions(const std::string& text) {
     return exclusions;
 }
 
+std::optional<std::map<std::string, Reviewed>> parseReviewed(const std::string& text,
+                                                             std::string* error) {
+    std::map<std::string, Reviewed> reviewed;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string name;
+        if (!(words >> name)) {
+            continue;
+        }
+        Reviewed entry;
+        std::string side;
+        if (!(words >> side) || side.find_first_not_of("0123456789") != std::string::npos ||
+            side.size() > 3 || (entry.side = std::stoi(side)) < 1) {
+            if (error) {
+                *error = "line " + std::to_string(number) + ": expected NAME SIDE [WHAT]";
+            }
+            return std::nullopt;
+        }
+        for (std::string word; words >> word;) {
+            entry.seen += (entry.seen.empty() ? "" : " ") + word;
+        }
+        if (!reviewed.emplace(name, entry).second) {
+            if (error) {
+                *error = "line " + std::to_string(number) + ": " + name + " given twice";
+            }
+            return std::nullopt;
+        }
+    }
+    return reviewed;
+}
+
 std::vector<std::string> familyWords(const std::string& name) {
     // "off" stays: slashed-out icons are a family of their own.
     static const std::set<std::string> kStyleWords{

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,19 @@ struct Exclusions {
 
 // Lines of names or patterns; '#' starts a comment.
 Exclusions parseExclusions(const std::string& text);
+
+// A picture seen on review: the shorter side of the smallest board it read on at a glance,
+// and what the reviewer named it before knowing its name.
+struct Reviewed {
+    int side = 0;
+    std::string seen;
+    bool operator==(const Reviewed&) const = default;
+};
+
+// Reviewed pictures: "NAME SIDE [WHAT WAS SEEN]" lines; '#' starts a comment. Empty with a
+// message naming the line on a fault (a missing or unreadable side, a name given twice).
+std::optional<std::map<std::string, Reviewed>> parseReviewed(const std::string& text,
+                                                             std::string* error);
 
 // The picture chosen for one level.
 struct LevelPicture {

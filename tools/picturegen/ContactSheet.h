@@ -16,4 +16,10 @@ namespace picturegen {
 bool writeContactSheet(const std::vector<PictureLine>& pictures, int firstNumber, FT_Face caption,
                        const std::string& path, std::string* error);
 
+// Writes one strip per picture, its renderings side by side at one block size (smallest board
+// first), captioned with a number (firstNumber for the first strip), for a review that names
+// each picture and the smallest board it still reads on.
+bool writeStripSheet(const std::vector<std::vector<Grid>>& strips, int firstNumber, FT_Face caption,
+                     const std::string& path, std::string* error);
+
 }  // namespace picturegen

@@ -52,7 +52,7 @@ const std::set<std::string>& styleWords() {
         "shooting", "sparkling", "first",   "last",       "waxing",   "waning",   "gibbous",
         "dizzy",    "two",       "three",   "double",     "triple",   "mini",     "closed",
         "folded",   "beating",   "growing", "revolving",  "broken",   "seven",    "six",
-        "five",     "eight",     "pointed"};
+        "five",     "eight",     "pointed", "done",       "not"};
     return kWords;
 }
 
@@ -62,7 +62,9 @@ const std::set<std::string>& moodWords() {
         "grinning", "kissing", "pouting",   "weary",    "crying",   "smiling",
         "laughing", "winking", "sleeping",  "joy",      "angry",    "happy",
         "sad",      "scared",  "surprised", "wry",      "smirking", "screaming",
-        "pleading", "pensive", "dizzy",     "sniffing", "jumping",  "sitting"};
+        "pleading", "pensive", "dizzy",     "sniffing", "jumping",  "sitting",
+        "cool",     "excited", "confused",  "frown",    "neutral",  "silly",
+        "sick",     "wink",    "tongue",    "kiss",     "lol",      "dead"};
     return kWords;
 }
 
@@ -266,6 +268,11 @@ std::string subjectOf(const std::string& name) {
     const auto link = std::find_if(words.begin() + (words.empty() ? 0 : 1), words.end(),
                                    [](const std::string& w) { return kLinks.count(w) != 0; });
     words.erase(link, words.end());
+    for (std::string& w : words) {
+        if (w == "emoticon" || w == "smiley") {
+            w = "face";
+        }
+    }
     // To a player every hand is a hand and every smiley a face, whatever it does.
     static const std::set<std::string> kGeneric{"hand",  "face",   "heart", "star",     "moon",
                                                 "cloud", "tree",   "leaf",  "flower",   "hammer",
@@ -280,9 +287,15 @@ std::string subjectOf(const std::string& name) {
         const bool onlyFace = std::find(words.begin(), words.end(), "face") != words.end();
         return onlyFace ? "face" : (words.empty() ? name : singular(words.back()));
     }
-    const bool face = std::find(words.begin(), words.end(), "face") != words.end();
-    if (face && std::all_of(kept.begin(), kept.end(),
-                            [](const std::string& w) { return moodWords().count(w) != 0; })) {
+    // A face in any mood is a face; an animal's face is that animal.
+    const bool anyFace = std::find(words.begin(), words.end(), "face") != words.end();
+    const bool moodOnly = std::all_of(kept.begin(), kept.end(),
+                                      [](const std::string& w) { return moodWords().count(w); });
+    const bool face = anyFace && (words.back() == "face" || moodOnly);
+    if (face && std::none_of(kept.begin(), kept.end(), [](const std::string& w) {
+            const auto kind = kindWords().find(w);
+            return kind != kindWords().end() && kind->second == "animal";
+        })) {
         return "face";
     }
     // And an animal in a mood is that animal: a grinning cat and a weary cat are the cat.
@@ -367,6 +380,14 @@ constexpr int kSignatureSide = 20;
 // figures, alike at a glance, at most once in the window.
 constexpr int kKindWindow = 8;
 constexpr int kKindPerWindow = 2;
+// What reviewers named alike ("a bird", "a face") may come back, but seldom and far apart:
+// at most this often in the whole set, this many levels apart at least.
+constexpr int kSeenRepeat = 8;
+constexpr int kSeenGap = 60;
+// Named alike word for word ("cactus", "shopping cart"), two drawings show the same thing: the
+// sets hold about a thousand things for 1136 levels, so a thing may come back, but rarely.
+constexpr int kSameSeenRepeat = 3;
+constexpr int kSameSeenGap = 200;
 
 int kindLimit(const std::string& kind) {
     return kind == "face" || kind == "people" ? 1 : kKindPerWindow;
@@ -381,6 +402,37 @@ struct Candidate {
 
 }  // namespace
 
+BoardRendering renderOnBoard(const SvgMaster& master, Size size) {
+    BoardRendering board;
+    // Far from the board's shape the drawing leaves whole rows empty.
+    const double boardAspect = static_cast<double>(size.width) / size.height;
+    const double ratio = master.aspect() / boardAspect;
+    if (ratio < 0.7 || ratio > 1.0 / 0.7) {
+        board.verdict = "misfit";
+        return board;
+    }
+    const Coverage coverage = master.coverage(size.width, size.height);
+    ThresholdLimits limits = kSilhouetteLimits;
+    // Big boards keep more of a drawing's small holes and islands, and miss more of them too.
+    limits.maxTopologyError =
+        std::max(limits.maxTopologyError, std::min(size.width, size.height) / 4);
+    ThresholdResult result = thresholdCoverage(coverage, limits);
+    if (result.verdict != Verdict::Ok) {
+        board.verdict = std::string(verdictName(result.verdict));
+        return board;
+    }
+    removeSpecks(result.rendering.grid);
+    if (emptyLineShare(result.rendering.grid) > kMaxEmptyLines) {
+        board.verdict = "misfit";
+        return board;
+    }
+    board.verdict = "ok";
+    board.rendering = std::move(result.rendering);
+    board.fill = coverage.glyphWidth * coverage.glyphHeight /
+                 (static_cast<double>(size.width) * size.height);
+    return board;
+}
+
 SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                                  const std::vector<std::optional<SvgMaster>>& masters,
                                  const Plan& plan, const Exclusions& exclusions,
@@ -394,8 +446,16 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
         if (!masters[p] || exclusions.excludes(pictures[p].name)) {
             continue;
         }
+        const auto seen = options.reviewed.find(pictures[p].name);
+        if (!options.reviewed.empty() && seen == options.reviewed.end()) {
+            continue;
+        }
         usable.push_back(static_cast<int>(p));
-        minSide[p] = pictures[p].set == "game-icons" ? kSilhouetteMinSide : 0;
+        // A reviewed picture reads from its side on; otherwise the game silhouettes, detailed
+        // drawings, turn into blots on small boards.
+        minSide[p] = seen != options.reviewed.end()    ? seen->second.side
+                     : pictures[p].set == "game-icons" ? kSilhouetteMinSide
+                                                       : 0;
         for (const std::string& pattern : exclusions.patterns) {
             const std::size_t at = pattern.rfind('@');
             if (at == std::string::npos ||
@@ -457,46 +517,22 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                         continue;
                     }
                     const double r = rank[static_cast<std::size_t>(p)];
-                    const bool reviewed =
-                        std::min(size.width, size.height) < kReviewedSide &&
-                        options.reviewed.count(pictures[static_cast<std::size_t>(p)].name) > 0;
-                    if (!reviewed &&
+                    // Review, not a measure, says where a reviewed picture reads.
+                    if (options.reviewed.empty() &&
                         (r < wanted[s].first - kRankReach || r > wanted[s].second + kRankReach)) {
                         ++verdicts[s]["other-detail"];
                         continue;
                     }
-                    // Far from the board's shape the drawing leaves whole rows empty.
-                    const double boardAspect = static_cast<double>(size.width) / size.height;
-                    const double ratio = master.aspect() / boardAspect;
-                    if (ratio < 0.7 || ratio > 1.0 / 0.7) {
-                        ++verdicts[s]["misfit"];
-                        continue;
-                    }
-                    const Coverage coverage = master.coverage(size.width, size.height);
-                    ThresholdLimits limits = kSilhouetteLimits;
-                    // Big boards keep more of a drawing's small holes and islands, and miss
-                    // more of them too.
-                    limits.maxTopologyError =
-                        std::max(limits.maxTopologyError, std::min(size.width, size.height) / 4);
-                    ThresholdResult result = thresholdCoverage(coverage, limits);
-                    if (result.verdict == Verdict::Ok) {
-                        removeSpecks(result.rendering.grid);
-                    }
-                    if (result.verdict == Verdict::Ok &&
-                        emptyLineShare(result.rendering.grid) > kMaxEmptyLines) {
-                        ++verdicts[s]["misfit"];
-                        continue;
-                    }
-                    ++verdicts[s][std::string(verdictName(result.verdict))];
-                    if (result.verdict != Verdict::Ok) {
+                    BoardRendering board = renderOnBoard(master, size);
+                    ++verdicts[s][board.verdict];
+                    if (board.verdict != "ok") {
                         continue;
                     }
                     Candidate c;
                     c.picture = p;
                     c.size = size;
-                    c.fill = coverage.glyphWidth * coverage.glyphHeight /
-                             (static_cast<double>(size.width) * size.height);
-                    c.rendering = std::move(result.rendering);
+                    c.fill = board.fill;
+                    c.rendering = std::move(board.rendering);
                     bySize[s].push_back(std::move(c));
                 }
             }
@@ -517,12 +553,39 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
 
     std::vector<std::uint8_t> blocked(pictures.size(), 0);
     std::set<std::string> subjects;
+    std::vector<std::string> seenName(pictures.size());
+    // What the reviewer saw, as a subject, and the levels it has been given to.
+    // Named as a kind of thing only ("a bird", "a car"), two drawings may still show two
+    // things; named alike otherwise ("cactus", "shopping cart"), they show the same one.
+    static const std::set<std::string> kKindNames{
+        "bird", "fish", "flower", "tree", "plant", "leaf", "bug",   "face",  "person", "man",
+        "woman", "boy", "girl",  "car",  "boat",  "ship", "truck", "train", "building", "house",
+        "ball",  "shoe", "hat",  "dog",  "animal"};
+    std::vector<std::string> seenSubject(pictures.size());
+    for (const int q : usable) {
+        const auto qq = static_cast<std::size_t>(q);
+        const auto seen = options.reviewed.find(pictures[qq].name);
+        if (seen != options.reviewed.end() && !seen->second.seen.empty()) {
+            // The head noun: a ringing bell is a bell, a laughing face a face.
+            const std::string& words = seen->second.seen;
+            seenSubject[qq] = subjectOf(words.substr(words.find_last_of(' ') + 1));
+            std::string joined = words;
+            std::replace(joined.begin(), joined.end(), ' ', '-');
+            if (!kKindNames.count(joined)) {
+                seenName[qq] = "seen:" + joined;
+            }
+        }
+    }
+    std::map<std::string, std::vector<int>> seenAt;
     std::vector<std::pair<Size, std::vector<std::uint8_t>>> used;  // drawings per size
     std::deque<std::string> recentKinds;
     const int first = plan.firstLevel();
     const int span = std::max(1, plan.lastLevel() - first);
     for (int level = first; level <= plan.lastLevel(); ++level) {
-        for (const bool named : {true, false}) {
+        // Every rule first; then, when nothing is left, kinds in runs and a thing seen before
+        // sooner; last, a mild picture on a what-if level: an easier level beats an empty one.
+        for (int relax = 0; relax < 3; ++relax) {
+            const bool named = relax == 0;
             const Difficulty difficulty = plan.difficultyOf(level);
             const double progress = static_cast<double>(level - first) / span;
             const double target = detailTarget(progress);
@@ -531,13 +594,14 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 const auto at = std::find(sizes.begin(), sizes.end(), size) - sizes.begin();
                 for (const Candidate& c : bySize[static_cast<std::size_t>(at)]) {
                     const auto p = static_cast<std::size_t>(c.picture);
-                    if (blocked[p] || (difficulty.whatIf && options.mild.count(pictures[p].name))) {
+                    if (blocked[p] ||
+                        (relax < 2 && difficulty.whatIf && options.mild.count(pictures[p].name))) {
                         continue;
                     }
                     // Only things a player can name: a picture of no known kind is an idea or a
                     // mark ("dodge", "power-lightning"), not an object.
                     const std::string kind = categoryOf(pictures[p].name);
-                    if (kind.empty() && named) {
+                    if (kind.empty() && named && options.reviewed.empty()) {
                         continue;
                     }
                     const auto same = std::count(recentKinds.begin(), recentKinds.end(), kind);
@@ -550,13 +614,13 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     const int side = std::min(c.size.width, c.size.height);
                     const double roomy =
                         pictures[p].set == "game-icons" && side < 18 ? 0.08 * (18 - side) : 0.0;
-                    // A picture seen to read at this size beats any measure of legibility.
-                    const double seen =
-                        side < kReviewedSide && options.reviewed.count(pictures[p].name) ? 100.0
-                                                                                         : 0.0;
+                    // A reviewed picture that needs the room goes where there is room, and
+                    // the ones that read small stay for the small boards.
+                    const double room =
+                        options.reviewed.empty() ? 0.0 : 0.05 * std::max(0, side - minSide[p]);
                     const double score = 2.5 * std::abs(rank[p] - target) +
                                          2.0 * (1.0 - c.rendering.legibility) +
-                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy - seen;
+                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy + room;
                     ranked.emplace_back(score, &c);
                 }
             }
@@ -566,6 +630,16 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             for (const auto& [score, c] : ranked) {
                 const auto p = static_cast<std::size_t>(c->picture);
                 if (blocked[p] || subjects.count(subjectOf(pictures[p].name))) {
+                    continue;
+                }
+                const auto tooSoon = [&](const std::string& key, int repeat, int gap) {
+                    const auto at = key.empty() ? seenAt.end() : seenAt.find(key);
+                    return at != seenAt.end() && (static_cast<int>(at->second.size()) >= repeat ||
+                                                  level - at->second.back() < gap);
+                };
+                if ((named && tooSoon(seenSubject[p], kSeenRepeat, kSeenGap)) ||
+                    tooSoon(seenName[p], kSameSeenRepeat + (named ? 0 : 1),
+                            named ? kSameSeenGap : kSameSeenGap / 2)) {
                     continue;
                 }
                 const bool alike = std::any_of(used.begin(), used.end(), [&](const auto& u) {
@@ -583,7 +657,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 break;
             }
             if (best == nullptr) {
-                if (!named) {
+                if (relax == 2) {
                     result.unfilled.push_back(level);
                 }
                 continue;
@@ -597,6 +671,12 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 }
             }
             subjects.insert(subjectOf(pictures[p].name));
+            if (!seenName[p].empty()) {
+                seenAt[seenName[p]].push_back(level);
+            }
+            if (!seenSubject[p].empty()) {
+                seenAt[seenSubject[p]].push_back(level);
+            }
             used.emplace_back(best->size, best->rendering.grid.bits);
             recentKinds.push_back(categoryOf(pictures[p].name));
             if (static_cast<int>(recentKinds.size()) > kKindWindow) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,15 +22,12 @@ std::string subjectOf(const std::string& name);
 // kinds must not come in runs.
 std::string categoryOf(const std::string& name);
 
-// Boards with a side under this take reviewed pictures first (SourceOptions::reviewed).
-constexpr int kReviewedSide = 20;
-
 struct SourceOptions {
     // Pictures whose levels came out without a what-if step: kept off what-if levels.
     std::set<std::string> mild;
-    // Pictures reviewed as reading at a glance on small boards: on a board with a side under
-    // kReviewedSide they come before every other, whatever their detail.
-    std::set<std::string> reviewed;
+    // Pictures seen on review to read at a glance. When given, the only pictures used, each on
+    // boards at least as large as the smallest it read on.
+    std::map<std::string, Reviewed> reviewed;
     // Whether a picture can carry a level of the given difficulty (unique with every clue
     // shown and within the grade limit, pre-solve rule of the first levels); asked only of a
     // level's best candidate, then of the next.
@@ -58,6 +56,15 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                                  const std::vector<std::optional<SvgMaster>>& masters,
                                  const Plan& plan, const Exclusions& exclusions,
                                  const SourceOptions& options);
+
+// A drawing cut to one board: the verdict ("ok", "misfit", "blob", ...) and, when ok, the
+// blocks and the share of the board the drawing's bounds fill.
+struct BoardRendering {
+    std::string verdict;
+    Rendering rendering;
+    double fill = 0;
+};
+BoardRendering renderOnBoard(const SvgMaster& master, Size size);
 
 // Share of rows and of columns without a black block, the larger of the two.
 double emptyLineShare(const Grid& grid);

@@ -17,8 +17,13 @@ struct SourcePicture {
 // The sets the level pictures are drawn from, in the order their pictures are listed; each is
 // a folder <cache>/<set> holding the set's icons.json (see fetch-sources).
 inline const std::vector<std::string>& sourceSetNames() {
-    static const std::vector<std::string> kSets{"game-icons", "fluent-emoji-high-contrast",
-                                                "emojione-monotone"};
+    static const std::vector<std::string> kSets{"game-icons",
+                                                "fluent-emoji-high-contrast",
+                                                "emojione-monotone",
+                                                "mdi",
+                                                "fa6-solid",
+                                                "icon-park-solid",
+                                                "temaki"};
     return kSets;
 }
 

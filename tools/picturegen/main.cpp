@@ -4,8 +4,16 @@
 //                    [--report FILE] OUT
 //       one picture line per level of the plan, in level order, to OUT (pictures.txt), drawn
 //       from the sets fetched into DIR (fetch-sources); --mild names pictures kept off
-//       what-if levels; --reviewed names pictures seen to read on small boards, taken there
-//       first
+//       what-if levels; --reviewed FILE ("NAME SIDE" lines) limits the set to pictures seen
+//       to read, each on boards whose shorter side is at least SIDE
+//   picturegen review --sources DIR --sides N,N,... [--exclude FILE]... [--skip FILE]...
+//                     [--per-sheet N] OUTDIR
+//       review sheets OUTDIR/review-K.png of every drawing not excluded nor named in a skip
+//       file, each rendered on boards of the sides given (N x 1.2N for tall drawings), with
+//       numbers only, so the reviewer names what they see before reading review-K.txt
+//   picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR
+//       a second, blind look: every reviewed picture (with a side up to N) on the smallest
+//       board it was said to read on, 100 a sheet, numbered only (names in recheck-K.txt)
 //   picturegen render --sources DIR NAME W H   one drawing at one size, as text
 //   picturegen split --plan FILE PICTURES DIR
 //       the pictures cut into DIR/part-K.txt by the plan's grade limits; prints one line
@@ -16,6 +24,7 @@
 //       a contact sheet of pictures for review (number = level of the first picture shown)
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +39,14 @@
 #include <set>
 
 #include "Assign.h"
+#include "CommandSupport.h"
 #include "ContactSheet.h"
 #include "FontSet.h"
 #include "GlyphRaster.h"
 #include "PictureFile.h"
 #include "Plan.h"
 #include "Presolve.h"
+#include "ReviewCommands.h"
 #include "SourceAssign.h"
 #include "SourceSet.h"
 #include "SvgRaster.h"
@@ -52,91 +63,15 @@ int usage() {
     std::cerr
         << "usage: picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] "
            "[--reviewed FILE] [--jobs N] [--report FILE] OUT\n"
+           "       picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
+           "[--skip FILE]... [--per-sheet N] OUTDIR\n"
+           "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
            "       picturegen render --sources DIR NAME W H\n"
            "       picturegen split --plan FILE PICTURES DIR\n"
            "       picturegen show NAME W H\n"
            "       picturegen list\n"
            "       picturegen sheet [--first N] [--count N] [--number N] PICTURES PNG\n";
     return 2;
-}
-
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
-}
-
-// Writes next to the target and renames, so an interrupted run leaves the old file intact.
-bool writeAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-bool parseInt(const std::string& text, int& value) {
-    try {
-        std::size_t used = 0;
-        value = std::stoi(text, &used);
-        return used == text.size();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-std::unique_ptr<FontSet> openFonts() {
-    std::string error;
-    auto fonts = FontSet::open(&error);
-    if (!fonts) {
-        std::cerr << "picturegen: " << error << "\n";
-    }
-    return fonts;
-}
-
-// Names separated by white space; '#' starts a comment to the end of its line.
-std::set<std::string> readNames(const std::string& path) {
-    std::set<std::string> names;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string word;
-        while (words >> word) {
-            names.insert(word);
-        }
-    }
-    return names;
-}
-
-// Renders every drawing once, on `jobs` threads; the result does not depend on it.
-std::vector<std::optional<SvgMaster>> renderMasters(const std::vector<SourcePicture>& pictures,
-                                                    int jobs) {
-    std::vector<std::optional<SvgMaster>> masters(pictures.size());
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (int w = 0; w < jobs; ++w) {
-        threads.emplace_back([&] {
-            for (std::size_t at = next++; at < pictures.size(); at = next++) {
-                masters[at] = SvgMaster::render(pictures[at].svg);
-            }
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    return masters;
 }
 
 // The blocks a first level leaves open to the player, or nothing for a level without a
@@ -194,15 +129,8 @@ int build(const std::vector<std::string>& args) {
         return 1;
     }
     Exclusions exclusions;
-    for (const std::string& path : excludePaths) {
-        std::string text;
-        if (!readText(path, text)) {
-            std::cerr << "picturegen: cannot read " << path << "\n";
-            return 1;
-        }
-        const Exclusions more = parseExclusions(text);
-        exclusions.patterns.insert(exclusions.patterns.end(), more.patterns.begin(),
-                                   more.patterns.end());
+    if (!readExclusions(excludePaths, exclusions)) {
+        return 1;
     }
     auto pictures = readSourceSets(sources, &error);
     if (!pictures) {
@@ -218,11 +146,17 @@ int build(const std::vector<std::string>& args) {
         options.mild = readNames(mildPath);
     }
     if (!reviewedPath.empty()) {
-        if (!std::filesystem::exists(reviewedPath)) {
+        std::string text;
+        if (!readText(reviewedPath, text)) {
             std::cerr << "picturegen: cannot read " << reviewedPath << "\n";
             return 1;
         }
-        options.reviewed = readNames(reviewedPath);
+        auto reviewed = parseReviewed(text, &error);
+        if (!reviewed) {
+            std::cerr << "picturegen: " << reviewedPath << ": " << error << "\n";
+            return 1;
+        }
+        options.reviewed = std::move(*reviewed);
     }
     std::map<std::pair<std::vector<std::uint8_t>, int>, bool> checked;
     options.accepts = [&](int level, const Grid& grid, Difficulty difficulty) {
@@ -249,7 +183,11 @@ int build(const std::vector<std::string>& args) {
     const SourceBuildResult result = buildSourceSet(*pictures, masters, *plan, exclusions, options);
     if (!result.unfilled.empty()) {
         std::cerr << "picturegen: no legible picture left for " << result.unfilled.size()
-                  << " levels, the first is level " << result.unfilled.front() << "; renderings:";
+                  << " levels:";
+        for (const int level : result.unfilled) {
+            std::cerr << ' ' << level;
+        }
+        std::cerr << "; renderings:";
         for (const auto& [verdict, count] : result.verdicts) {
             std::cerr << ' ' << verdict << '=' << count;
         }
@@ -451,15 +389,7 @@ int sheet(const std::vector<std::string>& args) {
     std::vector<PictureLine> shown(pictures->begin() + static_cast<std::ptrdiff_t>(begin),
                                    pictures->begin() + static_cast<std::ptrdiff_t>(end));
     auto fonts = openFonts();
-    FT_Face caption = nullptr;
-    if (fonts) {
-        for (const GlyphRef& g : fonts->glyphs()) {
-            if (fonts->fontId(g.font) == "dejavu-bold") {
-                caption = fonts->face(g.font);
-                break;
-            }
-        }
-    }
+    const FT_Face caption = captionFace(fonts.get());
     if (!writeContactSheet(shown, number + static_cast<int>(begin), caption, files[1], &error)) {
         std::cerr << "picturegen: " << error << "\n";
         return 1;
@@ -480,6 +410,12 @@ int main(int argc, char** argv) {
     }
     if (command == "split") {
         return split(args);
+    }
+    if (command == "recheck") {
+        return recheckCommand(args);
+    }
+    if (command == "review") {
+        return reviewCommand(args);
     }
     if (command == "render") {
         return render(args);

@@ -145,7 +145,10 @@ TEST_P(StringTables, CreditsNameEveryPictureSetItsAuthorsAndLicence) {
     for (const char* part :
          {"@iconify-json/game-icons", "Game Icons", "CC BY 3.0",
           "@iconify-json/fluent-emoji-high-contrast", "Microsoft", "MIT",
-          "@iconify-json/emojione-monotone", "Emoji One", "CC BY 4.0", "credits.txt"}) {
+          "@iconify-json/emojione-monotone", "Emoji One", "CC BY 4.0", "@iconify-json/mdi",
+          "Pictogrammers", "Apache 2.0", "@iconify-json/fa6-solid", "Font Awesome",
+          "@iconify-json/icon-park-solid", "ByteDance", "@iconify-json/temaki", "CC0",
+          "credits.txt"}) {
         EXPECT_NE(credits.find(part), std::string::npos) << part;
     }
 }

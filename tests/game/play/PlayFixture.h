@@ -29,9 +29,9 @@ namespace play_test {
 using vantorelle::GameScene;
 
 // Shipped levels the tests play: index 6 is the first 10 x 10 level with no course or
-// pre-solved blocks; index 1131 is one of the largest (31 x 40).
+// pre-solved blocks; index 1100 is one of the largest (31 x 40).
 inline constexpr int kPlainLevel = 6;
-inline constexpr int kLargestLevel = 1131;
+inline constexpr int kLargestLevel = 1100;
 
 // The real play scene on the real resources (hd sheets, level archive, string tables), driven
 // headless, with a fresh writable directory and fresh stores per test. Effects go to no output;

@@ -1,6 +1,7 @@
 // Silhouette drawings: rendering, fitting to a board, and what a picture's name says.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-weary-cat"), "cat");
     EXPECT_EQ(subjectOf("emojione-monotone-first-quarter-moon"), subjectOf("game-icons-moon"));
     EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-cloud-with-snow"), "cloud");
+    EXPECT_EQ(subjectOf("mdi-emoticon-cool"), subjectOf("emojione-monotone-smiling-face"));
+    EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-hourglass-done"),
+              subjectOf("fluent-emoji-high-contrast-hourglass-not-done"));
     EXPECT_EQ(categoryOf("game-icons-cat"), "animal");
     EXPECT_EQ(categoryOf("fluent-emoji-high-contrast-cat-face"), "animal");
     EXPECT_EQ(categoryOf("emojione-monotone-grinning-face"), "face");
@@ -87,9 +91,10 @@ TEST(Presolve, CountsTheFillingsLeftToThePlayer) {
     EXPECT_EQ(cluesAround(cross, {0}), (std::vector<int>{0, 1, 3, 4}));
 }
 
-// A picture seen to read on small boards is taken there before a better-measured one, and only
-// there: on a larger board the measures decide again.
-TEST(SourceSelection, ReviewedPicturesComeFirstOnSmallBoards) {
+// With a review, only reviewed pictures are used, each from the board size it was seen to read
+// on: on a board too small for every reviewed picture the level stays unfilled rather than take
+// an unreviewed one.
+TEST(SourceSelection, ReviewedPicturesOnlyFromTheirSide) {
     const std::vector<SourcePicture> pictures{
         {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast",
          svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
@@ -103,19 +108,52 @@ TEST(SourceSelection, ReviewedPicturesComeFirstOnSmallBoards) {
         masters.push_back(SvgMaster::render(p.svg));
         ASSERT_TRUE(masters.back().has_value()) << p.name;
     }
-    for (const std::string size : {"12x12", "21x21"}) {
-        SCOPED_TRACE(size);
-        const auto plan = parsePlan("3 3 " + size + " grade=3\n", nullptr);
+    struct Case {
+        std::string size;
+        std::map<std::string, Reviewed> reviewed;
+        std::string expected;  // "" when the level stays unfilled
+    };
+    const std::string house = pictures[0].name;
+    const std::string crab = pictures[1].name;
+    const std::vector<Case> cases{
+        {"12x12", {{crab, {12, "crab"}}}, crab},
+        {"12x12", {{house, {12, "house"}}}, house},
+        {"12x12", {{house, {15, "house"}}, {crab, {12, "crab"}}}, crab},
+        {"12x12", {{house, {15, "house"}}}, ""},
+        {"15x15", {{house, {15, "house"}}}, house},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size + " " + std::to_string(c.reviewed.size()) + " " + c.expected);
+        const auto plan = parsePlan("3 3 " + c.size + " grade=3\n", nullptr);
         ASSERT_TRUE(plan.has_value());
-        const SourceBuildResult plain = buildSourceSet(pictures, masters, *plan, {}, {});
-        ASSERT_EQ(plain.levels.size(), 1u);
-        const std::string other =
-            plain.levels[0].name == pictures[0].name ? pictures[1].name : pictures[0].name;
         SourceOptions options;
-        options.reviewed = {other};
-        const SourceBuildResult reviewed = buildSourceSet(pictures, masters, *plan, {}, options);
-        ASSERT_EQ(reviewed.levels.size(), 1u);
-        EXPECT_EQ(reviewed.levels[0].name, size == "12x12" ? other : plain.levels[0].name);
+        options.reviewed = c.reviewed;
+        const SourceBuildResult result = buildSourceSet(pictures, masters, *plan, {}, options);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(result.levels.empty());
+            EXPECT_EQ(result.unfilled, std::vector<int>{3});
+        } else {
+            ASSERT_EQ(result.levels.size(), 1u);
+            EXPECT_EQ(result.levels[0].name, c.expected);
+        }
+    }
+}
+
+TEST(SourceSelection, ReadsTheReviewedList) {
+    std::string error;
+    const auto reviewed = parseReviewed(
+        "# seen on review\nfluent-emoji-high-contrast-horse 10  # horse\n\n"
+        "game-icons-owl 18 snowy owl\n",
+        &error);
+    ASSERT_TRUE(reviewed.has_value()) << error;
+    EXPECT_EQ(*reviewed,
+              (std::map<std::string, Reviewed>{{"fluent-emoji-high-contrast-horse", {10, ""}},
+                                               {"game-icons-owl", {18, "snowy owl"}}}));
+    for (const std::string bad :
+         {"game-icons-owl\n", "game-icons-owl x\n", "game-icons-owl 0\n", "a 10\nb 12\na 15\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parseReviewed(bad, &error).has_value());
+        EXPECT_NE(error.find("line "), std::string::npos);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace picturegen {
+
+// picturegen review: sheets of every drawing not yet reviewed, for a blind review (main.cpp
+// has the usage).
+int reviewCommand(const std::vector<std::string>& args);
+
+// picturegen recheck: a second blind look at reviewed pictures on their smallest board.
+int recheckCommand(const std::vector<std::string>& args);
+
+// Prints the usage of both to stderr.
+void reviewUsage();
+
+}  // namespace picturegen
