@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -383,7 +384,7 @@ constexpr int kKindPerWindow = 2;
 // What reviewers named alike ("a bird", "a face") may come back, but seldom and far apart:
 // at most this often in the whole set, this many levels apart at least.
 constexpr int kSeenRepeat = 8;
-constexpr int kSeenGap = 60;
+constexpr int kSeenGap = 150;
 // Named alike word for word ("cactus", "shopping cart"), two drawings show the same thing: the
 // sets hold about a thousand things for 1136 levels, so a thing may come back, but rarely.
 constexpr int kSameSeenRepeat = 3;
@@ -558,9 +559,9 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
     // Named as a kind of thing only ("a bird", "a car"), two drawings may still show two
     // things; named alike otherwise ("cactus", "shopping cart"), they show the same one.
     static const std::set<std::string> kKindNames{
-        "bird", "fish", "flower", "tree", "plant", "leaf", "bug",   "face",  "person", "man",
-        "woman", "boy", "girl",  "car",  "boat",  "ship", "truck", "train", "building", "house",
-        "ball",  "shoe", "hat",  "dog",  "animal"};
+        "bird",     "fish",  "flower", "tree", "plant", "leaf", "bug",   "face",  "person",
+        "man",      "woman", "boy",    "girl", "car",   "boat", "ship",  "truck", "train",
+        "building", "house", "ball",   "shoe", "hat",   "dog",  "animal"};
     std::vector<std::string> seenSubject(pictures.size());
     for (const int q : usable) {
         const auto qq = static_cast<std::size_t>(q);
@@ -637,7 +638,9 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     return at != seenAt.end() && (static_cast<int>(at->second.size()) >= repeat ||
                                                   level - at->second.back() < gap);
                 };
-                if ((named && tooSoon(seenSubject[p], kSeenRepeat, kSeenGap)) ||
+                // Relaxed, a thing comes back sooner, but never within a few levels.
+                if (tooSoon(seenSubject[p], named ? kSeenRepeat : std::numeric_limits<int>::max(),
+                            named ? kSeenGap : kSeenGap / 15) ||
                     tooSoon(seenName[p], kSameSeenRepeat + (named ? 0 : 1),
                             named ? kSameSeenGap : kSameSeenGap / 2)) {
                     continue;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/drawing/LabelAtlas.h"
 #include "engine/render/Image.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/support/Screenshots.h"
@@ -69,12 +70,16 @@ TEST_F(PlayTest, TheCursorLeavesTheSelectedBlocksColourAndDigitInSight) {
         GTEST_SKIP() << "no offscreen GL context: " << view.getError();
     }
     open(kLargestLevel);
-    // A black clue near the middle, selected (its digit turns white).
+    // A clue near the middle that is black in the solution, selected (its digit turns white).
+    // Not a 1: at this zoom its one stroke is too thin for a whole white pixel, cursor or not.
     int clue = -1;
-    for (int offset = 0; clue < 0 && offset < 200; ++offset) {
+    for (int offset = 0; clue < 0 && offset < 400; ++offset) {
         const int block = scene_->getSelected() + offset;
-        if (scene_->isOnBoard(block) &&
-            scene_->getBlocks()[static_cast<std::size_t>(block)].label) {
+        const auto* label = scene_->isOnBoard(block)
+                                ? scene_->getBlocks()[static_cast<std::size_t>(block)].label
+                                : nullptr;
+        if (label && label->getString() != "1" &&
+            scene_->getSolution()[static_cast<std::size_t>(block)]) {
             clue = block;
         }
     }

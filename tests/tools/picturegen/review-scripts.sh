@@ -28,9 +28,9 @@ fi
 
 # Recheck: a failure moves up one size, one at the largest size or by a rule leaves the list.
 mkdir -p "$work/recheck" "$work/recheck-results"
-printf 'set-cat 12 cat\nset-dog 25 dog\nset-owl 15 owl\nset-flag 10 flag\n' > "$work/reviewed"
+printf 'set-cat 12 cat\nset-dog 30 dog\nset-owl 15 owl\nset-flag 10 flag\n' > "$work/reviewed"
 : > "$work/rejected"
-printf '1 set-cat 12\n2 set-dog 25\n3 set-owl 15\n4 set-flag 10\n' > "$work/recheck/recheck-1.txt"
+printf '1 set-cat 12\n2 set-dog 30\n3 set-owl 15\n4 set-flag 10\n' > "$work/recheck/recheck-1.txt"
 printf '1 - ?\n2 - ?\n3 ok owl\n4 - flag ! flag\n' > "$work/recheck-results/recheck-1.txt"
 "$tools/apply-recheck" "$work/recheck" "$work/recheck-results" "$work/reviewed" \
     "$work/rejected" 2>/dev/null
