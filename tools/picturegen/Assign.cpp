@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <map>
@@ -19,6 +20,18 @@ bool Exclusions::excludes(const std::string& name) const {
     return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
         return fnmatch(p.c_str(), name.c_str(), 0) == 0;
     });
+}
+
+int Exclusions::minSide(const std::string& name) const {
+    int side = 0;
+    for (const std::string& pattern : patterns) {
+        const std::size_t at = pattern.rfind('@');
+        if (at != std::string::npos &&
+            fnmatch(pattern.substr(0, at).c_str(), name.c_str(), 0) == 0) {
+            side = std::max(side, std::atoi(pattern.c_str() + at + 1));
+        }
+    }
+    return side;
 }
 
 Exclusions parseExclusions(const std::string& text) {

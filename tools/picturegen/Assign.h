@@ -17,6 +17,9 @@ struct Exclusions {
     std::vector<std::string> patterns;
 
     bool excludes(const std::string& name) const;
+    // The shortest board side a "PATTERN@N" entry allows the picture on (N), 0 when none does:
+    // a picture that reads only with room.
+    int minSide(const std::string& name) const;
 };
 
 // Lines of names or patterns; '#' starts a comment.

@@ -117,17 +117,12 @@ int reviewCommand(const std::vector<std::string>& args) {
         }
         std::vector<Grid> strip;
         bool any = false;
+        // "NAME@N" keeps a picture off boards under N blocks.
+        const int minSide = exclusions.minSide(chosen[i].name);
         for (const int side : sides) {
             const Size size = reviewBoard(*masters[i], side);
-            // "NAME@N" keeps a picture off boards under N blocks.
-            bool off = false;
-            for (const std::string& pattern : exclusions.patterns) {
-                const std::size_t at = pattern.rfind('@');
-                off =
-                    off || (at != std::string::npos && std::atoi(pattern.c_str() + at + 1) > side &&
-                            Exclusions{{pattern.substr(0, at)}}.excludes(chosen[i].name));
-            }
-            BoardRendering board = off ? BoardRendering{} : renderOnBoard(*masters[i], size);
+            BoardRendering board =
+                side < minSide ? BoardRendering{} : renderOnBoard(*masters[i], size);
             any = any || board.verdict == "ok";
             strip.push_back(board.verdict == "ok" ? std::move(board.rendering.grid)
                                                   : Grid(size.width, size.height));

@@ -439,9 +439,8 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                                  const Plan& plan, const Exclusions& exclusions,
                                  const SourceOptions& options) {
     std::vector<int> usable;
-    // "NAME@N" in the exclusions keeps a picture off boards with a side under N blocks: it
-    // reads only with room.
-    // The game silhouettes are detailed drawings: on small boards they turn into blots.
+    // The shortest board side each picture may go on ("NAME@N" in the exclusions: it reads only
+    // with room).
     std::vector<int> minSide(pictures.size(), 0);
     for (std::size_t p = 0; p < pictures.size(); ++p) {
         if (!masters[p] || exclusions.excludes(pictures[p].name)) {
@@ -454,17 +453,10 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
         usable.push_back(static_cast<int>(p));
         // A reviewed picture reads from its side on; otherwise the game silhouettes, detailed
         // drawings, turn into blots on small boards.
-        minSide[p] = seen != options.reviewed.end()    ? seen->second.side
-                     : pictures[p].set == "game-icons" ? kSilhouetteMinSide
-                                                       : 0;
-        for (const std::string& pattern : exclusions.patterns) {
-            const std::size_t at = pattern.rfind('@');
-            if (at == std::string::npos ||
-                !Exclusions{{pattern.substr(0, at)}}.excludes(pictures[p].name)) {
-                continue;
-            }
-            minSide[p] = std::max(minSide[p], std::atoi(pattern.c_str() + at + 1));
-        }
+        minSide[p] = std::max(seen != options.reviewed.end()    ? seen->second.side
+                              : pictures[p].set == "game-icons" ? kSilhouetteMinSide
+                                                                : 0,
+                              exclusions.minSide(pictures[p].name));
     }
     // Detail ranks and small fixed-size signatures of every usable picture.
     std::vector<double> rank(pictures.size(), 1.0);
