@@ -13,6 +13,7 @@
 #include "engine/core/Variant.h"
 #include "game/common/CommonUtils.h"
 #include "game/progress/LevelInfo.h"
+#include "tests/host/desktop/ScratchDir.h"
 #include "tests/host/e2e/SessionRun.h"
 
 namespace {
@@ -55,18 +56,8 @@ const Damage kDamage[] = {
 
 class DamageKeepsProgressTest : public ::testing::Test {
 protected:
-    DamageKeepsProgressTest() {
-        std::string pattern = (fs::temp_directory_path() / "vantorelle-damage-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            dir_ = pattern;
-        }
-    }
-    ~DamageKeepsProgressTest() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path dir_;
+    vantorelle::test::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(DamageKeepsProgressTest, NothingWrittenBeforeTheDamageIsLost) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/host/desktop/ScratchDir.h"
 #include "tests/host/e2e/SessionRun.h"
 
 namespace {
@@ -26,18 +27,8 @@ constexpr std::chrono::seconds kLimit{60};
 
 class QuitKeepsTheLevelTest : public ::testing::Test {
 protected:
-    QuitKeepsTheLevelTest() {
-        std::string pattern = (fs::temp_directory_path() / "vantorelle-quit-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            dir_ = pattern;
-        }
-    }
-    ~QuitKeepsTheLevelTest() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path dir_;
+    vantorelle::test::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(QuitKeepsTheLevelTest, EveryWayOfEndingSavesTheLevelInProgress) {

@@ -32,6 +32,7 @@
 #include "game/progress/InfoUtils.h"
 #include "game/progress/LevelInfo.h"
 #include "game/puzzle/SaveText.h"
+#include "tests/host/desktop/ScratchDir.h"
 #include "tests/host/e2e/ChildRun.h"
 #include "tests/host/e2e/FullRunLayout.h"
 #include "tests/support/HeadlessDriver.h"
@@ -74,17 +75,7 @@ struct Targets {
 
 class JvmHostRunTest : public ::testing::Test {
 protected:
-    JvmHostRunTest() {
-        std::string pattern = (fs::temp_directory_path() / "vantorelle-jvm-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            dir_ = pattern;
-        }
-    }
-    ~JvmHostRunTest() override {
-        dropStores();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    ~JvmHostRunTest() override { dropStores(); }
 
     static void dropStores() {
         vantorelle::LevelInfo::destroyInstance();
@@ -223,7 +214,8 @@ protected:
         return passed;
     }
 
-    fs::path dir_;
+    vantorelle::test::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 std::string seconds(double value) {
