@@ -74,7 +74,9 @@ bool Image::initWithFile(const std::string& filename) {
 
 bool Image::initWithData(std::string_view bytes) {
     *this = Image();
-    if (bytes.empty()) {
+    // PNG is the one format the game has; the size a header declares is checked before either
+    // decoder allocates the picture.
+    if (!isDrawablePng(bytes)) {
         return false;
     }
     if (decodeRgbaPng(bytes, width_, height_, pixels_)) {
@@ -82,7 +84,7 @@ bool Image::initWithData(std::string_view bytes) {
         return true;
     }
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = in ? IMG_Load_RW(in, 1) : nullptr;
+    SDL_Surface* decoded = in ? IMG_LoadTyped_RW(in, 1, "PNG") : nullptr;
     if (!decoded) {
         return false;
     }

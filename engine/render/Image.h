@@ -14,9 +14,10 @@ public:
     Image() = default;
     Image(int width, int height, std::vector<std::uint8_t> rgba, bool premultiplied);
 
-    // Decodes PNG (or any format SDL2_image reads) from a file found through the search paths
-    // or from bytes. Colours are premultiplied by alpha on load. False, leaving the image
-    // empty, when the file is missing or does not decode.
+    // Decodes PNG from a file found through the search paths or from bytes. Colours are
+    // premultiplied by alpha on load. False, leaving the image empty, when the file is missing,
+    // does not decode, or declares a picture larger than the game can draw or than its data
+    // can fill (refused before anything is allocated for it).
     bool initWithFile(const std::string& filename);
     bool initWithData(std::string_view bytes);
 

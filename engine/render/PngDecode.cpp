@@ -13,8 +13,8 @@ namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t kPixelBytes = 4;
-// Beyond this the general decoder decides (and most likely refuses).
-constexpr std::uint64_t kMaxPixels = 16384ull * 16384ull;
+// Deflate's best case: a 258-byte match in two bits. No stream inflates further.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 std::uint32_t bigEndian(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
@@ -89,6 +89,10 @@ void premultiply(const std::uint8_t* in, std::uint8_t* out, std::size_t length) 
     }
 }
 
+bool sidesFit(std::uint32_t w, std::uint32_t h) {
+    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide;
+}
+
 // Walks the chunks of an 8-bit RGBA PNG, checking each one's CRC; the image data is gathered
 // into `compressed` when given. False for other formats and for damage.
 bool readChunks(std::string_view bytes, std::uint32_t& w, std::uint32_t& h,
@@ -99,6 +103,7 @@ bool readChunks(std::string_view bytes, std::uint32_t& w, std::uint32_t& h,
         return false;
     }
     bool header = false, end = false, imageData = false;
+    std::uint64_t imageDataBytes = 0;
     for (std::size_t at = sizeof kSignature; !end;) {
         if (size - at < 12) {
             return false;
@@ -122,12 +127,13 @@ bool readChunks(std::string_view bytes, std::uint32_t& w, std::uint32_t& h,
             }
             w = bigEndian(body);
             h = bigEndian(body + 4);
-            if (w == 0 || h == 0 || std::uint64_t(w) * h > kMaxPixels) {
+            if (!sidesFit(w, h)) {
                 return false;
             }
             header = true;
         } else if (name == "IDAT") {
             imageData = true;
+            imageDataBytes += length;
             if (compressed) {
                 compressed->append(reinterpret_cast<const char*>(body), length);
             }
@@ -139,10 +145,60 @@ bool readChunks(std::string_view bytes, std::uint32_t& w, std::uint32_t& h,
         }
         at += std::size_t(length) + 12;
     }
-    return imageData;
+    // The filtered rows must come out of the image data: a header promising more pixels than
+    // it could inflate to is refused before its picture is allocated.
+    const std::uint64_t filtered = std::uint64_t(h) * (std::uint64_t(w) * kPixelBytes + 1);
+    return imageData && filtered <= imageDataBytes * kMaxInflateRatio;
 }
 
 }  // namespace
+
+bool isDrawablePng(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // The signature, then IHDR: length, type, 13 bytes, CRC.
+    constexpr std::size_t kHeaderEnd = sizeof kSignature + 8 + 13 + 4;
+    if (bytes.size() < kHeaderEnd || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
+        return false;
+    }
+    const unsigned char* chunk = data + sizeof kSignature;
+    if (bigEndian(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0 ||
+        libdeflate_crc32(0, chunk + 4, 17) != bigEndian(chunk + 21)) {
+        return false;
+    }
+    const unsigned char* body = chunk + 8;
+    const std::uint32_t w = bigEndian(body);
+    const std::uint32_t h = bigEndian(body + 4);
+    const unsigned depth = body[8];
+    const unsigned colour = body[9];
+    const bool small = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    const bool whole = depth == 8 || depth == 16;
+    unsigned channels = 0;
+    bool depthValid = false;
+    switch (colour) {
+        case 0:  // grey
+            channels = 1;
+            depthValid = small || depth == 16;
+            break;
+        case 3:  // palette indices
+            channels = 1;
+            depthValid = small;
+            break;
+        case 2:  // RGB
+        case 4:  // grey and alpha
+        case 6:  // RGBA
+            channels = colour == 2 ? 3 : colour == 4 ? 2 : 4;
+            depthValid = whole;
+            break;
+        default:
+            break;
+    }
+    if (!depthValid || !sidesFit(w, h)) {
+        return false;
+    }
+    // Interlaced or not, every pixel's bits are in the inflated data.
+    const std::uint64_t leastInflated = std::uint64_t(w) * h * channels * depth / 8;
+    return leastInflated <= std::uint64_t(bytes.size()) * kMaxInflateRatio;
+}
 
 bool probeRgbaPng(std::string_view bytes, int& width, int& height) {
     std::uint32_t w = 0, h = 0;

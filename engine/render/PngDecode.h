@@ -6,6 +6,16 @@
 
 namespace engine {
 
+// No picture wider or taller than this is decoded: it could not become a texture on the phones
+// the game runs on (the sheets keep to 2048, the side every GLES 3 GPU takes; 4096 is the most
+// common limit), so a larger size is damage or a file made to exhaust memory.
+inline constexpr std::uint32_t kMaxPictureSide = 4096;
+
+// Whether `bytes` start like a PNG the game can draw, whatever its colour format: an intact
+// header, no side beyond kMaxPictureSide, and enough bytes to fill that many pixels at
+// deflate's best ratio. Checked before any decoder allocates a picture from the header.
+bool isDrawablePng(std::string_view bytes);
+
 // The quick way in for the PNGs the art pipeline makes (8-bit RGBA, not interlaced): the chunks
 // are checked, the image data inflated by libdeflate in one go and unfiltered row by row into the
 // one buffer that becomes the picture, premultiplied on the way. Large sheets with long runs of

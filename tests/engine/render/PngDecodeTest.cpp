@@ -1,6 +1,7 @@
 #include "engine/render/PngDecode.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <random>
@@ -162,6 +163,79 @@ TEST(PngDecodeTest, DamagedFilesAreRefused) {
         }
     }
     EXPECT_TRUE(pixels.empty());
+}
+
+// A PNG whose header declares `width` x `height` in the given format and whose image data is
+// `filtered` (the bytes of the rows with their filter bytes) compressed.
+std::string declared(std::uint32_t width, std::uint32_t height, int depth, int colour,
+                     const std::string& filtered) {
+    std::string header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header += std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
+    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
+    std::string compressed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &size,
+              reinterpret_cast<const Bytef*>(filtered.data()), static_cast<uLong>(filtered.size()),
+              9);
+    compressed.resize(size);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+// The most this process ever held in memory, in KiB.
+long peakKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A header is believed only as far as the game could draw the picture and the file could fill
+// it: a few bytes declaring a gigabyte of pixels cost no memory, whichever decoder would take
+// the format.
+TEST(PngDecodeTest, SizesBeyondTheDrawableOrTheDataAreRefusedBeforeAllocating) {
+    const std::string oneRow(1 + 4 * 4097, '\0');
+    const struct {
+        const char* what;
+        std::string png;
+    } cases[] = {
+        {"RGBA 16384 x 16384 from a few bytes", declared(16384, 16384, 8, 6, "\0\0\0\0\0")},
+        {"RGB 16384 x 16384 (the general decoder)", declared(16384, 16384, 8, 2, "\0\0\0\0")},
+        {"grey 1-bit 16384 x 16384", declared(16384, 16384, 1, 0, "\0\0\0")},
+        {"RGBA 4096 x 4096 from a few bytes", declared(4096, 4096, 8, 6, "\0\0\0\0\0")},
+        {"RGB 4096 x 4096 from a few bytes", declared(4096, 4096, 8, 2, "\0\0\0\0")},
+        {"RGBA 4097 wide, every byte there", declared(4097, 1, 8, 6, oneRow)},
+        {"RGBA 4097 high, every byte there", declared(1, 4097, 8, 6, std::string(4097 * 5, '\0'))},
+    };
+    const long before = peakKib();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.png.size(), 1000u);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        EXPECT_FALSE(probeRgbaPng(c.png, width, height));
+        EXPECT_FALSE(decodeRgbaPng(c.png, width, height, pixels));
+        EXPECT_FALSE(isDrawablePng(c.png));
+        Image image;
+        EXPECT_FALSE(image.initWithData(c.png));
+        EXPECT_TRUE(image.isEmpty());
+    }
+    // The smallest of these pictures would take 48 MiB.
+    EXPECT_LT(peakKib() - before, 16 * 1024) << "KiB more at the peak";
+
+    // At the limit, with its data, a picture decodes on either way in.
+    const std::string edge = declared(4096, 1, 8, 6, '\0' + std::string(4 * 4096, '\x7f'));
+    int width = 0, height = 0;
+    EXPECT_TRUE(probeRgbaPng(edge, width, height));
+    Image image;
+    ASSERT_TRUE(image.initWithData(edge));
+    EXPECT_EQ(image.getWidth(), 4096);
+    const std::string grey = declared(1, 4096, 8, 0, std::string(2 * 4096, '\0'));
+    ASSERT_TRUE(image.initWithData(grey));
+    EXPECT_EQ(image.getHeight(), 4096);
 }
 
 }  // namespace
