@@ -62,6 +62,8 @@ public:
     // Thread-safe: `function` runs on the main thread at the start of the next frame, after
     // everything queued before it.
     void performOnMainThread(std::function<void()> function);
+    // Whether something handed over that way waits for the next frame. Thread-safe.
+    bool hasQueuedMainThreadWork() const { return !queue_.empty(); }
 
     // One frame of dt seconds: the scene change, the main-thread queue, the scheduler, the
     // visit through the renderer, the pool drain. Does nothing while the loop is stopped.

@@ -40,15 +40,17 @@ void dropStores() {
     engine::KeyValueStore::destroyInstance();
 }
 
-// Frames until no request is under way and a few more have passed; a bound keeps a stuck
-// client from holding the run (libFuzzer's own time-out reports it).
+// Frames until no request is under way, no response waits for the main thread (the count is
+// read first: a response is queued before it stops counting) and a few more have passed; a
+// bound keeps a stuck client from holding the run (libFuzzer's own time-out reports it).
 void settle() {
     engine::Director& director = engine::Director::getInstance();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int quiet = 0;
     while (quiet < 3 && std::chrono::steady_clock::now() < limit) {
         director.runFrame(kFrame);
-        if (engine::HttpClient::getInstance()->getPendingCount() != 0) {
+        if (engine::HttpClient::getInstance()->getPendingCount() != 0 ||
+            director.hasQueuedMainThreadWork()) {
             quiet = 0;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         } else {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,17 +92,34 @@ protected:
         engine::KeyValueStore::destroyInstance();
     }
 
+    // The pause between frames: 1 ms, or VANTORELLE_TEST_FRAME_PAUSE_MS. A long one lets every
+    // response arrive between two frames, as a loaded machine does now and then.
+    static std::chrono::milliseconds framePause() {
+        const char* given = std::getenv("VANTORELLE_TEST_FRAME_PAUSE_MS");
+        const long value = given ? std::strtol(given, nullptr, 10) : 1;
+        return std::chrono::milliseconds(value > 0 ? value : 1);
+    }
+
     // Runs frames until `done` holds; the limit only keeps a broken client from hanging CI.
     bool pumpUntil(const std::function<bool()>& done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto pause = framePause();
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) {
                 return false;
             }
             driver_.advanceFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(pause);
         }
         return true;
+    }
+
+    // Whether no request is under way and no response waits for the main thread. The count
+    // is read first: a response is queued for the main thread before it stops counting, so a
+    // response still to be handled is seen in one or the other.
+    bool quiet() {
+        return engine::HttpClient::getInstance()->getPendingCount() == 0 &&
+               !driver_.director().hasQueuedMainThreadWork();
     }
 
     // Runs frames until no request is under way and the last responses (and whatever they
@@ -109,7 +127,7 @@ protected:
     bool settle() {
         int quietFrames = 0;
         return pumpUntil([&] {
-            if (engine::HttpClient::getInstance()->getPendingCount() != 0) {
+            if (!quiet()) {
                 quietFrames = 0;
                 return false;
             }
