@@ -63,7 +63,7 @@ std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, st
         } else if (arg == "--frame" || arg == "--scale" || arg == "--lang" || arg == "--res" ||
                    arg == "--data" || arg == "--server" || arg == "--frames" ||
                    arg == "--screenshot" || arg == "--script" || arg == "--shots" ||
-                   arg == "--video-load" || arg == "--video-length") {
+                   arg == "--video-load" || arg == "--video-length" || arg == "--frame-count") {
             const std::optional<std::string_view> v = value();
             if (!v || v->empty()) {
                 return fail(std::string(arg) + " needs a value");
@@ -113,6 +113,8 @@ std::optional<DesktopOptions> parseOptions(int argc, const char* const* argv, st
                 options.screenshot = std::string(*v);
             } else if (arg == "--script") {
                 options.script = std::string(*v);
+            } else if (arg == "--frame-count") {
+                options.frameCountFile = std::string(*v);
             } else {
                 options.screenshotDirectory = std::string(*v);
             }
@@ -187,6 +189,8 @@ Options:
   --script FILE      play the input steps in FILE, then stop (offscreen) or keep running
   --shots DIR        where the script's screenshots go (default: the current directory)
   --print-startup    print the time from process start to the first frame of the first scene
+  --frame-count FILE keep the number of the frame being run in FILE, rewritten every frame
+                     (how far a run got that was stopped from outside; --frames replays it)
   --help             this text
 
 Script steps, one a line, in design points of the frame (its size is given above; with

@@ -32,6 +32,8 @@ struct DesktopOptions {
     std::optional<double> videoLoadSeconds;
     std::optional<double> videoLengthSeconds;
     bool printStartup = false;
+    // Keeps the number of the frame being run here (empty: nowhere).
+    std::filesystem::path frameCountFile;
     bool help = false;
 };
 

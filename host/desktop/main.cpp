@@ -24,6 +24,7 @@
 #include "game/common/CommonUtils.h"
 #include "game/vantorelle/Vantorelle.h"
 #include "host/desktop/DesktopOptions.h"
+#include "host/desktop/FrameCounter.h"
 #include "host/desktop/FrameTap.h"
 #include "host/desktop/Script.h"
 #include "host/desktop/ScriptPlayer.h"
@@ -274,6 +275,14 @@ int main(int argc, char** argv) {
     };
     tap.addAfterFrame([&startup, &options] { startup.frameDrawn(options.printStartup); });
     config.onFirstScene = [&startup] { startup.firstSceneStarted(); };
+    FrameCounter frameCounter;
+    if (!options.frameCountFile.empty()) {
+        if (!frameCounter.open(options.frameCountFile, &error)) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 1;
+        }
+        frameCounter.start();
+    }
     std::unique_ptr<ScriptPlayer> player;
     if (steps) {
         ScriptPlayer::Options playerOptions;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -148,12 +149,33 @@ TEST_F(DesktopRunTest, ABadScriptStopsBeforeTheGameStarts) {
     EXPECT_EQ(result.err.find("main: "), std::string::npos);
 }
 
+// The count a run leaves is the frame it was in, and --frames of that count ends a run in the
+// same frame: a run stopped from outside can be replayed exactly that far.
+TEST_F(DesktopRunTest, TheFrameCountFileHoldsTheFrameTheRunIsIn) {
+    for (const char* frames : {"1", "45"}) {
+        SCOPED_TRACE(frames);
+        const fs::path count = dir_ / (std::string("count-") + frames + ".txt");
+        const RunResult result =
+            run({"--offscreen", "--frame", "768x1366", "--frames", frames, "--frame-count",
+                 count.string(), "--data", (dir_ / "data").string(), "--res", VANTORELLE_RES_DIR,
+                 "--server", "http://127.0.0.1:9/"});
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(readFile(count),
+                  std::string(frames) + std::string(20 - std::strlen(frames), ' ') + "\n");
+    }
+    const RunResult refused = run({"--offscreen", "--frames", "1", "--frame-count",
+                                   (dir_ / "no-folder" / "count.txt").string(), "--res",
+                                   VANTORELLE_RES_DIR, "--data", (dir_ / "data").string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("cannot write"), std::string::npos) << refused.err;
+}
+
 TEST_F(DesktopRunTest, HelpListsTheOptionsAndScriptSteps) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.code, 0);
-    for (const char* word :
-         {"--frame", "--scale", "--lang", "--res", "--data", "--server", "--offscreen", "--script",
-          "--shots", "tap X Y", "wait-frames", "Ctrl+Z", "Shift + arrows", "right click"}) {
+    for (const char* word : {"--frame", "--scale", "--lang", "--res", "--data", "--server",
+                             "--offscreen", "--script", "--shots", "--frame-count", "tap X Y",
+                             "wait-frames", "Ctrl+Z", "Shift + arrows", "right click"}) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }
     // The design size of the chosen frame, in which the script's points are given.

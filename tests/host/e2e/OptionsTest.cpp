@@ -43,7 +43,9 @@ TEST(OptionsTest, ReadsEveryOption) {
                                 "0.25",
                                 "--video-length",
                                 "2",
-                                "--print-startup"},
+                                "--print-startup",
+                                "--frame-count",
+                                "frames.txt"},
                                &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->frame, engine::Size(1080, 2160));
@@ -61,6 +63,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_DOUBLE_EQ(options->videoLoadSeconds.value_or(0), 0.25);
     EXPECT_DOUBLE_EQ(options->videoLengthSeconds.value_or(0), 2.0);
     EXPECT_TRUE(options->printStartup);
+    EXPECT_EQ(options->frameCountFile, "frames.txt");
 }
 
 struct BadArguments {
