@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -158,6 +159,12 @@ std::optional<Progress> readProgress(const fs::path& data, int level, std::strin
     const engine::Variant record = LevelInfo::getLevelRecord(level);
     if (record.getType() == engine::Variant::Type::Vector) {
         progress.savedMoves = record.asVector().size();
+        for (const engine::Variant& move : record.asVector()) {
+            const std::string stored =
+                move.getType() == engine::Variant::Type::String ? move.asString() : std::string();
+            progress.savedMoveTexts.push_back(
+                stored.empty() ? std::string() : CommonUtils::decrypt(stored.c_str()));
+        }
     }
     return progress;
 }
@@ -261,8 +268,43 @@ std::optional<std::string> playScript(const fs::path& res, const fs::path& level
     return script + tail;
 }
 
+namespace {
+
+// Row by row, turning at each end (every drag one block long), each block tapped from its state
+// in `board` to its solution's (a tap turns blank to black to white to blank); at most `taps`
+// taps. The cursor starts on the middle block, where a level opens with it.
+std::string solvingSteps(const PlayLayout& play, const puzzle::Level& level,
+                         const std::vector<int>& board, int taps) {
+    std::string script;
+    int cursor = level.width * (level.height / 2) + level.width / 2;
+    for (int row = 0; row < level.height && taps > 0; ++row) {
+        for (int i = 0; i < level.width && taps > 0; ++i) {
+            const int block = row * level.width + (row % 2 == 0 ? i : level.width - 1 - i);
+            const int now = board.empty() ? 0 : board[static_cast<std::size_t>(block)];
+            const int wanted = level.solution[static_cast<std::size_t>(block)] ? 1 : 2;
+            const int needed = std::min(taps, (wanted - now + 3) % 3);
+            if (needed == 0) {
+                continue;
+            }
+            if (block != cursor) {
+                script += "drag " + point(play.blockCentre(cursor)) + " " +
+                          point(play.blockCentre(block)) + "\n";
+                cursor = block;
+            }
+            for (int t = 0; t < needed; ++t) {
+                script += "tap " + point(play.blockCentre(block)) + "\n";
+            }
+            taps -= needed;
+        }
+    }
+    return script;
+}
+
+}  // namespace
+
 std::optional<std::string> solveScript(const fs::path& res, const fs::path& levelsFile, int passed,
-                                       int moves, std::string* error) {
+                                       const std::vector<int>& board, int moves,
+                                       std::string* error) {
     const auto session = openSession(res, passed, error);
     const auto line = session ? levelLine(levelsFile, passed, error) : std::nullopt;
     const auto nextLine = line ? levelLine(levelsFile, passed + 1, error) : std::nullopt;
@@ -271,35 +313,25 @@ std::optional<std::string> solveScript(const fs::path& res, const fs::path& leve
     }
     const auto level = puzzle::parseLevel(*line);
     const auto next = puzzle::parseLevel(*nextLine);
+    if (!board.empty() && board.size() != static_cast<std::size_t>(level->blockCount())) {
+        *error = "the board given does not fit level " + std::to_string(passed + 1);
+        return std::nullopt;
+    }
     const PlayLayout play =
         layOutPlay(session->screen, *session->sheets, level->width, level->height);
     std::string script = "wait 1\n";
     script += "tap " + point(session->map->markerOnScreen(passed, passed)) + "\n";
     script += "wait 0.5\n";
-    // Row by row, turning at each end: every drag is one block long.
-    int cursor = level->width * (level->height / 2) + level->width / 2;
-    for (int row = 0; row < level->height; ++row) {
-        for (int i = 0; i < level->width; ++i) {
-            const int block = row * level->width + (row % 2 == 0 ? i : level->width - 1 - i);
-            if (block != cursor) {
-                script += "drag " + point(play.blockCentre(cursor)) + " " +
-                          point(play.blockCentre(block)) + "\n";
-                cursor = block;
-            }
-            const int taps = level->solution[static_cast<std::size_t>(block)] ? 1 : 2;
-            for (int t = 0; t < taps; ++t) {
-                script += "tap " + point(play.blockCentre(block)) + "\n";
-            }
-        }
-    }
-    // The completion: the board zooms out and in, then the popup; its Next sits five sixths
-    // across the 844-high panel, 336 up, the panel raised 200.
+    script += solvingSteps(play, *level, board, level->blockCount() * 2);
+    // The completion: the board zooms out and in, then the popup. Its Next is the third of
+    // three buttons across the 620-wide, 844-high panel, 336 up; the panel is raised only for a
+    // native ad, which the desktop host never shows.
     script += "wait 2\n";
-    script += "tap " +
-              point(inPopup(session->screen, 844, engine::Vec2(620.0f * 5 / 6, 336), 200)) + "\n";
-    script += "wait 0.5\n";
-    script += tapsOnTheCursor(
-        layOutPlay(session->screen, *session->sheets, next->width, next->height), *next, moves);
+    script +=
+        "tap " + point(inPopup(session->screen, 844, engine::Vec2(620.0f * 5 / 6, 336))) + "\n";
+    script += "wait 0.5\nscreenshot next\n";
+    script += solvingSteps(layOutPlay(session->screen, *session->sheets, next->width, next->height),
+                           *next, {}, moves);
     return script + "wait 0.2\nquit\n";
 }
 

@@ -49,6 +49,7 @@ struct Progress {
     std::vector<long> passed;
     std::string saveHeader;  // of `level`
     std::size_t savedMoves = 0;
+    std::vector<std::string> savedMoveTexts;  // decrypted, in the order they were made
 };
 std::optional<Progress> readProgress(const std::filesystem::path& data, int level,
                                      std::string* error);
@@ -66,11 +67,14 @@ std::optional<std::string> playScript(const std::filesystem::path& res,
                                       const std::filesystem::path& levelsFile, int passed,
                                       int moves, const std::string& tail, std::string* error);
 
-// A script that opens level index `passed` as above, solves it block by block, takes Next on
-// the level-complete popup into the following level, makes `moves` taps there and quits.
+// A script that opens level index `passed` as above, whose board holds `board` (the block
+// states a save restores, row-major; empty for a fresh board), solves it block by block, takes
+// Next on the level-complete popup into the following level, takes the screenshot "next"
+// there, makes the first `moves` taps of solving it and quits.
 std::optional<std::string> solveScript(const std::filesystem::path& res,
                                        const std::filesystem::path& levelsFile, int passed,
-                                       int moves, std::string* error);
+                                       const std::vector<int>& board, int moves,
+                                       std::string* error);
 
 // The arguments that run the executable offscreen on `data` with `script`.
 std::vector<std::string> sessionArguments(const std::filesystem::path& exe,
