@@ -51,6 +51,8 @@ constexpr std::chrono::seconds kRunLimit{120};
 // Kill frames are drawn up to this far past the session's expected end, so its last frames
 // (the quit) are covered too.
 constexpr double kPastTheEnd = 1.05;
+// Frames by which the solve may come before the script's count of it says.
+constexpr long kSolvedSlack = 5;
 
 struct Options {
     int runs = 100;
@@ -189,7 +191,8 @@ bool isPrefix(const std::vector<std::string>& part, const std::vector<std::strin
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-enum class Moment { Map, Level, Popup, NextLevel, Ended };
+enum class Moment { Map, Level, Solved, Popup, NextLevel, Ended };
+constexpr int kMoments = 6;
 
 const char* momentName(Moment moment) {
     switch (moment) {
@@ -197,6 +200,8 @@ const char* momentName(Moment moment) {
             return "before the level";
         case Moment::Level:
             return "in the level";
+        case Moment::Solved:
+            return "solved, before the pass is recorded";
         case Moment::Popup:
             return "after the pass, before the next level";
         case Moment::NextLevel:
@@ -205,6 +210,30 @@ const char* momentName(Moment moment) {
             return "after the session ended";
     }
     return "";
+}
+
+bool inLevel(Moment moment) {
+    return moment == Moment::Level || moment == Moment::Solved || moment == Moment::NextLevel;
+}
+
+// Where the script stands after the level's last solving tap (the frame, about), and how many
+// taps solve it.
+struct Timeline {
+    long solved = 0;
+    int solvingTaps = 0;
+};
+
+Timeline timelineOf(const std::string& script) {
+    // The solving ends where the completion is waited for.
+    const std::string prefix = script.substr(0, script.find("\nwait 2\n") + 1);
+    Timeline timeline;
+    timeline.solved = expectedFrames(prefix);
+    for (std::size_t at = prefix.find("tap "); at != std::string::npos;
+         at = prefix.find("tap ", at + 1)) {
+        timeline.solvingTaps += at == 0 || prefix[at - 1] == '\n';
+    }
+    --timeline.solvingTaps;  // the map's marker
+    return timeline;
 }
 
 // One run: what was played until the kill, what the next run finds.
@@ -355,6 +384,25 @@ public:
         }
         outcome.passMade = truth->passed.size() > state->passed.size();
         compare(*state, *truth, *kept, outcome);
+        const Timeline timeline = timelineOf(*script);
+        if (outcome.problem.empty() && outcome.moment == Moment::Map &&
+            long(outcome.frame) + kSolvedSlack >= timeline.solved) {
+            // The board is solved and the completion under way: a solved level saves nothing,
+            // so what was played is read from a replay to just before the last tap (the clock
+            // stops at the solve).
+            outcome.moment = Moment::Solved;
+            outcome.movesMade = timeline.solvingTaps;
+            outcome.movesKept = static_cast<int>(kept->current.moves.size()) -
+                                static_cast<int>(state->current.moves.size());
+            const long lastFrame = std::max(1L, timeline.solved - kSolvedSlack);
+            const auto last = replay(snapshot, *script, lastFrame, passed, &error);
+            if (last && last->current.present) {
+                outcome.secondsPlayed =
+                    last->current.elapsed + double(kSolvedSlack) / 60 - state->current.elapsed;
+                outcome.secondsKept =
+                    (kept->current.present ? kept->current.elapsed : 0) - state->current.elapsed;
+            }
+        }
         return outcome;
     }
 
@@ -502,7 +550,7 @@ private:
 struct Totals {
     int runs = 0;
     int failures = 0;
-    int moments[5] = {};
+    int moments[kMoments] = {};
     int passesBeforeKill = 0;
     int passesInKillFrame = 0;
     int passesAfterEnd = 0;
@@ -526,7 +574,7 @@ void add(Totals& totals, const Outcome& outcome, double fraction) {
     }
     totals.passesBeforeKill += outcome.passMade;
     totals.passesInKillFrame += outcome.passInKillFrame;
-    if (outcome.moment == Moment::Level || outcome.moment == Moment::NextLevel) {
+    if (inLevel(outcome.moment)) {
         totals.movesMade += outcome.movesMade;
         totals.movesKept += outcome.movesKept;
         totals.mostMovesLost =
@@ -540,7 +588,8 @@ void add(Totals& totals, const Outcome& outcome, double fraction) {
 }
 
 void report(const Totals& t, double wall) {
-    const int inside = t.moments[int(Moment::Level)] + t.moments[int(Moment::NextLevel)];
+    const int inside = t.moments[int(Moment::Level)] + t.moments[int(Moment::Solved)] +
+                       t.moments[int(Moment::NextLevel)];
     std::vector<double> lost = t.secondsLost;
     std::sort(lost.begin(), lost.end());
     std::vector<double> fractions = t.fractions;
@@ -549,7 +598,7 @@ void report(const Totals& t, double wall) {
     std::printf("  kill moments from %.3f to %.3f of the session (median %.3f)\n",
                 fractions.front() * kPastTheEnd, fractions.back() * kPastTheEnd,
                 fractions[fractions.size() / 2] * kPastTheEnd);
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 0; m < kMoments; ++m) {
         std::printf("  killed %-40s %3d\n", momentName(static_cast<Moment>(m)), t.moments[m]);
     }
     std::printf("  kills inside a level: %d (%d in the level after Next)\n", inside,
@@ -624,7 +673,7 @@ int main(int argc, char** argv) {
         std::printf("run %3d: frame %5llu of ~%5ld, %-38s %2d passes%s", run, outcome.frame,
                     outcome.expected, momentName(outcome.moment), outcome.passesAfter,
                     outcome.passMade ? " (+1)" : "     ");
-        if (outcome.moment == Moment::Level || outcome.moment == Moment::NextLevel) {
+        if (inLevel(outcome.moment)) {
             std::printf("  moves %3d kept %3d, play %6.2f s kept %6.2f s", outcome.movesMade,
                         outcome.movesKept, outcome.secondsPlayed, outcome.secondsKept);
         }
