@@ -1,9 +1,10 @@
 # The whole game played once by the real executable (about 50 s, over 40 of them the simulated
-# rewarded videos' wall-clock time), and short sessions ended in every way a run can end. A
-# program of its own: working out its scripts and reading back the progress they leave take the
-# game's map plan, level parser and progress store.
+# rewarded videos' wall-clock time), short sessions ended in every way a run can end, and the
+# kill tool's session. A program of its own: working out its scripts and reading back the
+# progress they leave take the game's map plan, level parser and progress store.
 add_executable(desktop_full_run_tests ${CMAKE_CURRENT_LIST_DIR}/FullRunTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QuitKeepsTheLevelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QuitKeepsTheLevelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SolveScriptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DamageKeepsProgressTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FullRunLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/ChildRun.cpp
     ${PROJECT_SOURCE_DIR}/host/desktop/services/DeviceId.cpp)
