@@ -26,9 +26,18 @@ namespace vantorelle {
 // for the file, so a crash at any point leaves the old or the new content readable, never an
 // emptied info. The pending token only ever names bytes this store produced itself.
 //
-// A file whose token does not match still loads as empty, but it is never lost: before the
-// first write replaces it, its bytes are kept beside it ("<file>.unread"), and the first such
-// file of a run calls the unreadable handler once, so the player can be told.
+// Every write also puts the same bytes, sealed (engine/storage/Seal.h), in a second copy
+// ("ZuvozeInfo<name>.copy.plist"), after the file and before the token is committed; the file
+// itself stays as builds without the copy read it. A copy counts only when its seal is intact
+// and a token vouches for its document, so it gives back nothing that the file, undamaged,
+// would not have given. At load the file is preferred when a token vouches for it, else the
+// copy; when they differ, both are written again at once.
+//
+// A file that is damaged in any way (cut short, emptied, edited, junk, deleted while its copy
+// exists, copied from another device) is never lost: before the first write replaces it, its
+// bytes are kept beside it ("<file>.unread"), and the first such file of a run calls the
+// unreadable handler once, so the player can be told. With neither the file nor its copy
+// readable the info loads as empty.
 //
 // Main thread only.
 class InfoUtils {
@@ -39,6 +48,13 @@ public:
         engine::VariantMap values;
         // The file's bytes when its token did not match, until they are kept aside.
         std::string unread;
+        // The sealed second copy: writable directory + "ZuvozeInfo" + name + ".copy.plist".
+        std::string copyPath;
+        // True when the file was damaged or gone and neither it nor its copy could be read:
+        // what the info held is lost to this device.
+        bool lost = false;
+        // The file and its copy differ; the next write puts the same content in both.
+        bool heal = false;
     };
 
     // Gives the device identifier that every token includes. The app wires the host bridge's

@@ -115,6 +115,37 @@ void LevelInfo::load() {
             passedNeedSync_[entry->level] = entry->time;
         }
     }
+    passesLost_ = store->stringForKey(info::kSync, kPassesLostKey) == "1";
+    if (store->getInfo(info::kPassed).lost) {
+        if (!passesLost_) {
+            passesLost_ = store->setStringForKey(info::kSync, kPassesLostKey, "1");
+        }
+        // What is known now replaces the unreadable files, which are kept aside; the next run
+        // finds a readable list and the mark.
+        if (!addUnconfirmedPasses()) {
+            writePassed();
+        }
+        return;
+    }
+    addUnconfirmedPasses();
+}
+
+bool LevelInfo::addUnconfirmedPasses() {
+    const std::size_t before = passed_.size();
+    for (auto it = passedNeedSync_.find(static_cast<int>(passed_.size()));
+         it != passedNeedSync_.end() && static_cast<std::size_t>(it->first) == passed_.size() &&
+         passed_.size() < static_cast<std::size_t>(kMaxLevel);
+         ++it) {
+        passed_.push_back(it->second);
+    }
+    return passed_.size() > before && writePassed();
+}
+
+void LevelInfo::clearPassesLost() {
+    if (passesLost_) {
+        passesLost_ = false;
+        InfoUtils::getInstance()->setValueForKey(info::kSync, kPassesLostKey, Variant());
+    }
 }
 
 bool LevelInfo::writePassed() {

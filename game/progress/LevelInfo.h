@@ -25,6 +25,8 @@ public:
     static constexpr const char* kPassedKey = "FB6E9A97-795C-4CCA-BDC9-E742359D659F";
     static constexpr const char* kSyncKey = "FF323186-C923-4C95-B2DA-B84CB3BE2524";
     static constexpr const char* kSeekHelpKey = "A0EDBF15-BB45-4FFE-9379-42CC2163C341";
+    // "1" in "Sync" while passes lost on this device are to be asked back from the game server.
+    static constexpr const char* kPassesLostKey = "3E9A7C51-8D24-4B6F-A0C3-5F17E2D98B46";
 
     // Run after every pass that was stored, to push it to the game server. The online service
     // connects Player::syncInfo (with an empty key and value) here; unset, nothing is pushed.
@@ -65,6 +67,15 @@ public:
     // Every passed level waits to be sent again (the server lost them).
     void markAllPassedNeedSync();
 
+    // Unconfirmed passes that continue the passed list are passed again: a pass is stored in
+    // both lists, so one that only the unconfirmed list still holds was lost from the other.
+    // True when the passed list grew and was written.
+    bool addUnconfirmedPasses();
+    // Whether passes were lost on this device (the info "Passed" could not be read) and the
+    // game server's list has not been asked for since; kept across runs until cleared.
+    bool arePassesLost() const { return passesLost_; }
+    void clearPassesLost();
+
     // True, recording `level`, when seek-help was never used at `level` or above before.
     static bool isFirstSeekHelp(int level);
 
@@ -87,6 +98,7 @@ private:
 
     std::vector<long> passed_;
     std::map<int, long> passedNeedSync_;
+    bool passesLost_ = false;
 };
 
 // The keys of a level's save header and move record in the info "Save".
