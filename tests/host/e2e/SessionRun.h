@@ -44,6 +44,13 @@ bool seedPasses(const std::filesystem::path& data, int count, long time, std::st
 bool seedSave(const std::filesystem::path& data, int level, const std::string& header,
               const std::vector<std::string>& moves, std::string* error);
 
+// Stores `text` under `key` of the info `name` (encrypted, as the game stores strings).
+bool seedInfoString(const std::filesystem::path& data, const char* name, const char* key,
+                    const std::string& text, std::string* error);
+// The text under `key` of the info `name`, read as a fresh run of the game reads it; "" when
+// absent or when the store cannot be opened.
+std::string readInfoString(const std::filesystem::path& data, const char* name, const char* key);
+
 // What the store in a data folder holds, read as a fresh run of the game reads it.
 struct Progress {
     std::vector<long> passed;
