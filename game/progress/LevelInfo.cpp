@@ -115,6 +115,14 @@ void LevelInfo::load() {
             passedNeedSync_[entry->level] = entry->time;
         }
     }
+    if (store->getInfo(info::kSync).lost) {
+        // Which passes the server still lacks is unknown: all of them go out again, and the
+        // server keeps what it already has.
+        for (std::size_t i = 0; i < passed_.size(); ++i) {
+            passedNeedSync_.emplace(static_cast<int>(i), passed_[i]);
+        }
+        writeSync();
+    }
     passesLost_ = store->stringForKey(info::kSync, kPassesLostKey) == "1";
     if (store->getInfo(info::kPassed).lost) {
         if (!passesLost_) {

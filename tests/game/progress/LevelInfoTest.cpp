@@ -311,3 +311,17 @@ TEST_F(LevelInfoTest, PassesLostFromBothFilesComeBackFromTheUnconfirmedList) {
         EXPECT_FALSE(reloaded()->arePassesLost());
     }
 }
+
+// With the list of unconfirmed passes gone from both of its files, every pass goes out again.
+TEST_F(LevelInfoTest, PassesWaitForTheServerAgainWhenTheirListIsLost) {
+    progress()->pass(0, 50);
+    progress()->pass(1, 51);
+    progress()->pass(2, 52);
+    progress()->clearPassedNeedSync({{0, 50}, {1, 51}});
+    dropStores();
+    writeRaw(infoFile("Sync"), "");
+    writeRaw(copyFile("Sync"), "junk");
+
+    EXPECT_EQ(reloaded()->getPassedNeedSync(), (std::map<int, long>{{0, 50}, {1, 51}, {2, 52}}));
+    EXPECT_EQ(reloaded()->getPassedNeedSync().size(), 3u) << "and it is written";
+}

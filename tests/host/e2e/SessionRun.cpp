@@ -198,7 +198,8 @@ std::string verifyStore(const fs::path& data) {
             return name + " does not parse";
         }
         constexpr std::string_view kInfo = "ZuvozeInfo";
-        if (name.starts_with(kInfo) && !parsed->empty()) {
+        // A second copy is read with its info, through the file it copies.
+        if (name.starts_with(kInfo) && !name.ends_with(".copy.plist") && !parsed->empty()) {
             const std::string info =
                 name.substr(kInfo.size(), name.size() - kInfo.size() - std::strlen(".plist"));
             if (InfoUtils::getInstance()->getInfo(info.c_str()).values != *parsed) {

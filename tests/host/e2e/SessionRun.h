@@ -61,7 +61,8 @@ std::optional<Progress> readProgress(const std::filesystem::path& data, int leve
                                      std::string* error);
 
 // Checks the files of the data folder as a restart finds them: every plist parses and every
-// info file that holds something loads with it (its token matches). "" when all is well, else
+// info file that holds something loads with it (its token matches; second copies are read
+// with the file they copy). "" when all is well, else
 // what is wrong. Reading them is what the next run of the game does, pending tokens included.
 std::string verifyStore(const std::filesystem::path& data);
 
