@@ -138,7 +138,7 @@ void LevelInfo::load() {
     addUnconfirmedPasses();
 }
 
-bool LevelInfo::addUnconfirmedPasses() {
+bool LevelInfo::extendFromUnconfirmed() {
     const std::size_t before = passed_.size();
     for (auto it = passedNeedSync_.find(static_cast<int>(passed_.size()));
          it != passedNeedSync_.end() && static_cast<std::size_t>(it->first) == passed_.size() &&
@@ -146,7 +146,11 @@ bool LevelInfo::addUnconfirmedPasses() {
          ++it) {
         passed_.push_back(it->second);
     }
-    return passed_.size() > before && writePassed();
+    return passed_.size() > before;
+}
+
+bool LevelInfo::addUnconfirmedPasses() {
+    return extendFromUnconfirmed() && writePassed();
 }
 
 void LevelInfo::clearPassesLost() {
@@ -196,6 +200,9 @@ long LevelInfo::pass(int level, long time) {
     // Unconfirmed in memory even when the writes fail, so the next successful write of both
     // lists and the next push carry this pass too.
     passedNeedSync_[level] = time;
+    // A pass that closes the gap to unconfirmed passes of a lost list brings them back now,
+    // as the next start would.
+    extendFromUnconfirmed();
     if (writePassed() && writeSync()) {
         requestSync();
     }
@@ -213,6 +220,7 @@ bool LevelInfo::fastPass(unsigned count) {
         passedNeedSync_[static_cast<int>(passed_.size())] = 0;
         passed_.push_back(0);
     }
+    extendFromUnconfirmed();
     if ((count > 0 && added == 0) || !writePassed()) {
         return false;
     }

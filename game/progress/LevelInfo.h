@@ -95,6 +95,8 @@ private:
     bool writePassed();
     bool writeSync();
     static void requestSync();
+    // addUnconfirmedPasses in memory only; true when the list grew.
+    bool extendFromUnconfirmed();
 
     std::vector<long> passed_;
     std::map<int, long> passedNeedSync_;

@@ -174,8 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long time = static_cast<long>(reader.word());
     if (before < static_cast<std::size_t>(LevelInfo::kMaxLevel)) {
         progress->pass(static_cast<int>(before), time);
-        FUZZ_CHECK(progress->getPassedNum() == before + 1);
-        FUZZ_CHECK(progress->getPassed().back() == time);
+        // Unconfirmed passes of a lost list that it continues come back with it.
+        FUZZ_CHECK(progress->getPassedNum() >= before + 1);
+        FUZZ_CHECK(progress->getPassed()[before] == time);
     }
     engine::VariantVector record;
     const unsigned moves = reader.byte();

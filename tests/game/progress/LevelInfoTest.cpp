@@ -325,3 +325,22 @@ TEST_F(LevelInfoTest, PassesWaitForTheServerAgainWhenTheirListIsLost) {
     EXPECT_EQ(reloaded()->getPassedNeedSync(), (std::map<int, long>{{0, 50}, {1, 51}, {2, 52}}));
     EXPECT_EQ(reloaded()->getPassedNeedSync().size(), 3u) << "and it is written";
 }
+
+// Unconfirmed passes beyond a lost passed list come back as soon as a pass closes the gap,
+// not only at the next start.
+TEST_F(LevelInfoTest, APassThatClosesTheGapBringsTheLaterUnconfirmedPassesBack) {
+    for (int level = 0; level < 4; ++level) {
+        progress()->pass(level, 60 + level);
+    }
+    progress()->clearPassedNeedSync({{0, 60}, {1, 61}});
+    dropStores();
+    writeRaw(infoFile("Passed"), "junk");
+    std::filesystem::remove(copyFile("Passed"));
+    ASSERT_EQ(progress()->getPassedNum(), 0u);
+
+    progress()->pass(0, 70);
+    EXPECT_EQ(progress()->getPassedNum(), 1u) << "level 1 is still missing";
+    progress()->pass(1, 71);
+    EXPECT_EQ(progress()->getPassed(), (std::vector<long>{70, 71, 62, 63}));
+    EXPECT_EQ(reloaded()->getPassed(), (std::vector<long>{70, 71, 62, 63}));
+}
