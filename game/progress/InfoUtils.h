@@ -16,9 +16,10 @@ namespace vantorelle {
 // "ZuvozeInfo<name>.plist" in the writable directory. Each file is guarded by a token, the MD5
 // of its exact bytes followed by the device identifier, kept in the key-value store under
 // "ZuvozeInfo<name>". An info is read and verified once per singleton lifetime; a file whose
-// token does not match (edited, copied from another device, token lost) loads as empty. Every
-// change is written through at once; a failed write keeps the change in memory, and the next
-// successful write of that info carries it.
+// token does not match (edited, copied from another device, token lost) is not read, and with
+// no copy that a token vouches for either (below) the info loads as empty. Every change is
+// written through at once; a failed write keeps the change in memory, and the next successful
+// write of that info carries it.
 //
 // Crash safety: a write first records the new file's token as pending
 // ("ZuvozeInfo<name>.pending") and flushes the key-value store, then replaces the file

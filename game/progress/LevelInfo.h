@@ -13,8 +13,10 @@ namespace vantorelle {
 // The level progress store: which levels are passed and in what best time, which passes the
 // game server has not confirmed yet, the per-level in-progress saves and the seek-help record.
 // Everything lives in the protected infos "Passed", "Sync" and "Save" (InfoUtils.h), each entry
-// protected with the string cipher. Passed levels form a contiguous prefix: level n can be
-// passed only after levels 0 ... n - 1. Every change is written through at once; a failed
+// protected with the string cipher. Should "Passed" be lost, the unconfirmed passes give back
+// what they can and the loss is marked for the online service to ask the server; should
+// "Sync" be lost, every pass waits to be sent again. Passed levels form a contiguous prefix: level
+// n can be passed only after levels 0 ... n - 1. Every change is written through at once; a failed
 // write keeps the change in memory and the next successful write carries it. Main thread only.
 class LevelInfo {
 public:
@@ -46,9 +48,10 @@ public:
     std::size_t getPassedNum() const { return passed_.size(); }
     int getMaxLevel() const { return kMaxLevel; }
 
-    // Records a pass of `level` in `time` seconds: the next unpassed level is appended, a
-    // replay keeps the better time, a skipped, negative or unknown level is refused. Returns the
-    // previous best time, or 0 for a first pass or a refused level.
+    // Records a pass of `level` in `time` seconds: the next unpassed level is appended (with
+    // the unconfirmed passes that continue it, see addUnconfirmedPasses), a replay keeps the
+    // better time, a skipped, negative or unknown level is refused. Returns the previous best
+    // time, or 0 for a first pass or a refused level.
     long pass(int level, long time);
     // Replaces the passed list and writes it; true when written. Unconfirmed passes stay.
     bool setPassed(std::vector<long> times);
