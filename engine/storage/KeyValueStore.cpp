@@ -2,12 +2,11 @@
 
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/FileUtils.h"
-#include "engine/storage/Hex.h"
 #include "engine/storage/Plist.h"
+#include "engine/storage/Seal.h"
 
 namespace engine {
 
@@ -15,15 +14,6 @@ namespace {
 
 constexpr const char* kFileName = "store.plist";
 constexpr const char* kCopyName = "store.copy.plist";
-// Both copies end in this XML comment over the bytes before it; plist readers skip it.
-constexpr std::string_view kSealStart = "<!-- check ";
-constexpr std::string_view kSealEnd = " -->\n";
-
-std::string sealed(std::string document) {
-    const std::string sum = fnv1a64Hex(document);
-    document.append(kSealStart).append(sum).append(kSealEnd);
-    return document;
-}
 
 // One copy as read back: sealed and intact, written before seals existed, or unusable (missing,
 // empty, cut short, a seal that does not match, no dictionary).
@@ -34,24 +24,17 @@ struct Copy {
 
 Copy readCopy(const std::string& path) {
     const std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
-    const std::size_t seal = bytes.rfind(kSealStart);
-    std::string_view document = bytes;
-    Copy::State state = Copy::State::Unsealed;
-    if (seal != std::string::npos) {
-        document = std::string_view(bytes).substr(0, seal);
-        const std::string_view tail = std::string_view(bytes).substr(seal + kSealStart.size());
-        const std::string sum = fnv1a64Hex(document);
-        if (tail.substr(0, sum.size()) != sum || tail.substr(sum.size()) != kSealEnd) {
-            return {};
-        }
-        state = Copy::State::Sealed;
+    const Unsealed read = unseal(bytes);
+    if (read.state == Unsealed::State::Broken) {
+        return {};
     }
     std::optional<VariantMap> values =
-        document.empty() ? std::nullopt : Plist::parseDictionary(document);
+        read.document.empty() ? std::nullopt : Plist::parseDictionary(read.document);
     if (!values) {
         return {};
     }
-    return {state, std::move(*values)};
+    return {read.state == Unsealed::State::Sealed ? Copy::State::Sealed : Copy::State::Unsealed,
+            std::move(*values)};
 }
 
 std::unique_ptr<KeyValueStore>& instance() {

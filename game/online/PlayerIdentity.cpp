@@ -7,6 +7,7 @@
 #include "game/common/CommonUtils.h"
 #include "game/online/Player.h"
 #include "game/online/PlayerInternal.h"
+#include "game/progress/LevelInfo.h"
 
 namespace vantorelle {
 
@@ -106,7 +107,7 @@ void Player::me() {
     std::string id = getIDCode();
     if (!id.empty() && gameCenterId == state.confirmedGameCenterId &&
         facebookId == state.confirmedFacebookId && name == state.confirmedName) {
-        if (getServerUpdate().empty()) {
+        if (getServerUpdate().empty() || LevelInfo::getInstance()->arePassesLost()) {
             loadInfo();
         }
         return;
@@ -136,7 +137,10 @@ void Player::me() {
                                       if (*assigned != getIDCode()) {
                                           setIDCode(*assigned);
                                           loadInfo();
-                                      } else if (getServerUpdate().empty()) {
+                                      } else if (getServerUpdate().empty() ||
+                                                 LevelInfo::getInstance()->arePassesLost()) {
+                                          // Nothing loaded yet, or passes lost here that
+                                          // the server may still hold.
                                           loadInfo();
                                       }
                                   }

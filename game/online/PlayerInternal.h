@@ -36,6 +36,8 @@ struct RunState {
     // Counts the stamps our accepted pushes stored. A load sent before one of them may answer
     // the state from before it, which must not replace what the push left.
     unsigned acceptedPushes = 0;
+    // Loads answered by a push of the local state after registering again (PlayerSync.cpp).
+    unsigned reRegisterLoads = 0;
 };
 
 RunState& runState();

@@ -39,6 +39,10 @@ constexpr Item kItems[] = {
 
 using Entries = std::vector<std::pair<std::string, engine::Variant>>;
 
+// Loads answered by pushing the local state after registering again, per run: a server that
+// never takes such a push must not keep the device asking.
+constexpr unsigned kMaxReRegisterLoads = 8;
+
 // A server value outside its meaning is not stored; each kind is logged once per run, with the
 // first value refused.
 void logRefusal(const std::string& kind, const std::string& value = {}) {
@@ -137,6 +141,32 @@ void onPassedList(bool success, const char* body) {
     if (times.size() >= local) {
         progress->setPassed(std::move(times));
     }
+    // Passes made here that the server has not confirmed yet continue its list.
+    progress->addUnconfirmedPasses();
+    progress->clearPassesLost();
+}
+
+// The server's passed count of a "loadinfo" answer, within the levels there are.
+long long serverPassedCount(const rapidjson::Value& response) {
+    std::string passedText = player_internal::stringMember(response, "passed").value_or("0");
+    long long serverPassed = wire::parseDecimal(passedText).value_or(0);
+    const int levels = LevelInfo::getInstance()->getMaxLevel();
+    if (serverPassed < 0 || serverPassed > levels) {
+        logRefusal("a passed count beyond the levels", passedText);
+        serverPassed = std::clamp<long long>(serverPassed, 0, levels);
+    }
+    return serverPassed;
+}
+
+// The server's list is asked for whenever it holds more passes than the device, whatever the
+// stamps say: passes lost here come back from there.
+void loadPassedWhenTheServerHasMore(long long serverPassed) {
+    LevelInfo* progress = LevelInfo::getInstance();
+    if (serverPassed > static_cast<long long>(progress->getPassedNum())) {
+        player_internal::post("loadpassed", {{"me", Player::getIDCode()}}, onPassedList);
+    } else {
+        progress->clearPassesLost();
+    }
 }
 
 void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
@@ -148,15 +178,25 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
         return;
     }
     std::optional<std::string> update = player_internal::stringMember(*response, "update");
-    if (!update || update->empty() || *update == Player::getServerUpdate()) {
+    if (!update || update->empty()) {
+        return;
+    }
+    if (*update == Player::getServerUpdate()) {
+        // The local data are current, except for passes this device may have lost.
+        loadPassedWhenTheServerHasMore(serverPassedCount(*response));
         return;
     }
     if (player_internal::syncString(Player::kReRegisterKey) == "1") {
         // Registered again after the server lost this player: what is local is all there is,
-        // so it is pushed on the new player's stamp instead of being replaced.
-        InfoUtils::getInstance()->setValuesForKeys(info::kSync,
-                                                   {{Player::kUpdateKey, encrypted(*update)},
-                                                    {Player::kReRegisterKey, engine::Variant()}});
+        // so it is pushed on the new player's stamp instead of being replaced. That holds
+        // until a push is taken: a pass pushed meanwhile renews the server's stamp, and the
+        // load its stale answer starts must not bring the new player's defaults in.
+        player_internal::RunState& state = player_internal::runState();
+        if (++state.reRegisterLoads > kMaxReRegisterLoads) {
+            logRefusal("a push after registering again, never taken");
+            return;
+        }
+        Player::setServerUpdate(*update);
         Player::syncInfo("", "");
         return;
     }
@@ -178,13 +218,7 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     // Passes are only ever added, so the ones the server cannot have yet (at or beyond its
     // count) stay pending and go out below; dropping them would lose them for good when they
     // were made before this device had an IDCode.
-    std::string passedText = player_internal::stringMember(*response, "passed").value_or("0");
-    long long serverPassed = wire::parseDecimal(passedText).value_or(0);
-    if (serverPassed < 0 || serverPassed > LevelInfo::getInstance()->getMaxLevel()) {
-        logRefusal("a passed count beyond the levels", passedText);
-        serverPassed =
-            std::clamp<long long>(serverPassed, 0, LevelInfo::getInstance()->getMaxLevel());
-    }
+    const long long serverPassed = serverPassedCount(*response);
     LevelInfo* progress = LevelInfo::getInstance();
     std::map<int, long> known;
     for (const auto& [level, time] : progress->getPassedNeedSync()) {
@@ -199,6 +233,8 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
 
     if (serverPassed != static_cast<long long>(progress->getPassedNum())) {
         player_internal::post("loadpassed", {{"me", Player::getIDCode()}}, onPassedList);
+    } else {
+        progress->clearPassesLost();
     }
     if (!progress->getPassedNeedSync().empty()) {
         Player::syncInfo("", "");
@@ -277,7 +313,8 @@ void Player::syncInfo(std::string key, std::string value) {
         }
         // Only what this push carried is confirmed: a value changed again while it was under
         // way stays pending for the next one.
-        Entries sync{{kUpdateKey, encrypted(*update)}};
+        // A taken push carried everything that was local when this device registered again.
+        Entries sync{{kUpdateKey, encrypted(*update)}, {kReRegisterKey, engine::Variant()}};
         for (const auto& [itemKey, sent] : sentItems) {
             if (!sent.empty() && player_internal::syncString(itemKey.c_str()) == sent) {
                 sync.emplace_back(itemKey, engine::Variant());

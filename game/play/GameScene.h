@@ -65,6 +65,10 @@ public:
     static constexpr float kCursorSingle = 124;
     static constexpr float kCursorArea = 364;
     static constexpr const char* kHoldKey = "TouchHoldMark";
+    // A move is saved this long after it was made, with the moves made meanwhile; play time
+    // without moves is saved at the interval. Together they bound what a kill can lose.
+    static constexpr float kMoveSaveDelay = 0.5f;
+    static constexpr float kTimeSaveInterval = 1.5f;
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
     // Video request types.
     static constexpr std::int32_t kVideoHint = 1;
@@ -239,6 +243,11 @@ private:
 
     // Save (GameSceneSave.cpp).
     void restore();
+    // Saves a little later, from the scheduler, unless a save is already due: a kill of the
+    // program then loses at most the last moments of play, and no tap waits for a write.
+    void scheduleSave(float delay);
+    // Schedules a save once enough play time has passed since the last one.
+    void saveElapsedTime();
 
     // Courses of the first two levels (GameSceneCourse.cpp).
     void runEnteringScript();
@@ -302,6 +311,8 @@ private:
 
     int levelIndex_ = 0;
     float elapsed_ = 0;
+    // The play time the last save held.
+    float savedElapsed_ = 0;
     int checksUsed_ = 0;
     int hintsUsed_ = 0;
     bool completed_ = false;

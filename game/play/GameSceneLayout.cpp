@@ -400,6 +400,7 @@ void GameScene::update(float dt) {
     if (text != timeLabel_->getString()) {
         timeLabel_->setString(text);
     }
+    saveElapsedTime();
 }
 
 void GameScene::onEnterTransitionFinished() {

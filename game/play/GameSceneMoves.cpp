@@ -91,6 +91,7 @@ void GameScene::blockChange(std::vector<int> blocks, int state, bool record) {
         history_.push_back(std::move(move));
         ++historyPosition_;
         updateUndoRedoButtons();
+        scheduleSave(kMoveSaveDelay);
     }
     // Once solved, replayed moves (undo and redo stay usable) do not start it again.
     if (!completed_ && isSolvedNow()) {

@@ -41,9 +41,26 @@ std::optional<std::vector<GameScene::Move>> readMoves(const engine::Variant& rec
     return moves;
 }
 
+constexpr const char* kSaveKey = "SaveSoon";
+
 }  // namespace
 
+void GameScene::scheduleSave(float delay) {
+    if (!isScheduled(kSaveKey)) {
+        scheduleOnce([this](float) { save(); }, delay, kSaveKey);
+    }
+}
+
+void GameScene::saveElapsedTime() {
+    if (elapsed_ - savedElapsed_ >= kTimeSaveInterval) {
+        scheduleSave(0);
+    }
+}
+
 void GameScene::save() {
+    // Whatever happens below, this save covers every change made so far.
+    unschedule(kSaveKey);
+    savedElapsed_ = elapsed_;
     // A solved level keeps no save, the first level (the course) never has one, and a scene
     // that could not read its level must not overwrite the save it could not restore.
     if (completed_ || levelIndex_ == 0 || blocks_.empty()) {
@@ -71,6 +88,7 @@ void GameScene::restore() {
         return;
     }
     elapsed_ = header->elapsed;
+    savedElapsed_ = elapsed_;
     checksUsed_ = header->checksUsed;
     hintsUsed_ = header->hintsUsed;
     timeLabel_->setString(timeText(elapsed_));

@@ -5,6 +5,7 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Plist.h"
+#include "engine/storage/Seal.h"
 #include "game/common/CommonUtils.h"
 #include "game/progress/MD5.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kPrefix = "ZuvozeInfo";
 constexpr const char* kExtension = ".plist";
+constexpr const char* kCopyExtension = ".copy.plist";
 
 std::unique_ptr<InfoUtils>& instance() {
     static std::unique_ptr<InfoUtils> utils;
@@ -106,49 +108,103 @@ InfoUtils::Info& InfoUtils::getInfo(const char* name) {
     Info info;
     info.tokenKey = kPrefix + infoName;
     info.path = FileUtils::getInstance()->getWritablePath() + info.tokenKey + kExtension;
+    info.copyPath = FileUtils::getInstance()->getWritablePath() + info.tokenKey + kCopyExtension;
     info.values = load(info);
+    if (info.heal) {
+        write(info);
+    }
     // Element references of an unordered_map survive rehashing, so callers may keep them.
     return infos_.emplace(std::move(infoName), std::move(info)).first->second;
 }
 
-// Reads the file once and checks the token over those same bytes. A missing or empty file
-// needs no check: it holds nothing to protect.
+// Reads both files once and checks each against the committed and the pending token. The file
+// is preferred when it is vouched for: it is written first, so it is never older than the copy.
 VariantMap InfoUtils::load(Info& info) {
     auto* store = KeyValueStore::getInstance();
+    auto* files = FileUtils::getInstance();
     const std::string pendingKey = pendingKeyOf(info);
     const std::string pending = store->getStringForKey(pendingKey);
-    const std::string bytes = FileUtils::getInstance()->getDataFromFile(info.path);
+    const std::string committed = store->getStringForKey(info.tokenKey);
+    const std::string bytes = files->getDataFromFile(info.path);
+    const std::string copyBytes = files->getDataFromFile(info.copyPath);
 
-    VariantMap values;
-    if (!bytes.empty()) {
-        values = Plist::parseDictionary(bytes).value_or(VariantMap{});
-        const std::string token = tokenOf(bytes);
-        if (token.empty() || token != store->getStringForKey(info.tokenKey)) {
-            if (!token.empty() && token == pending) {
-                // The last write put its file in place but ended before committing the token.
-                store->setStringForKey(info.tokenKey, pending);
-            } else if (!values.empty()) {
-                values.clear();
+    // The values of a document that one of the tokens vouches for, and that token.
+    struct Vouched {
+        VariantMap values;
+        std::string token;
+    };
+    const auto vouched = [&](std::string_view document) -> std::optional<Vouched> {
+        if (document.empty()) {
+            return std::nullopt;
+        }
+        std::string token = tokenOf(document);
+        if (token.empty() || (token != committed && token != pending)) {
+            return std::nullopt;
+        }
+        auto values = Plist::parseDictionary(document);
+        if (!values) {
+            return std::nullopt;
+        }
+        return Vouched{std::move(*values), std::move(token)};
+    };
+    const engine::Unsealed copy = engine::unseal(copyBytes);
+    std::optional<Vouched> read = vouched(bytes);
+    const bool fileIntact = read.has_value();
+    if (!read && copy.state == engine::Unsealed::State::Sealed) {
+        read = vouched(copy.document);
+    }
+
+    // A file that is gone or fails its token is damage, unless it holds nothing at all (a
+    // missing file beside a missing copy is a first run).
+    bool damaged = false;
+    if (!fileIntact) {
+        if (!bytes.empty()) {
+            const auto values = Plist::parseDictionary(bytes);
+            damaged = !values || !values->empty();
+            if (damaged) {
                 info.unread = bytes;
-                if (!unreadableReported() && unreadableHandler()) {
-                    unreadableReported() = true;
-                    unreadableHandler()();
-                }
+            }
+        } else {
+            damaged = !copyBytes.empty();
+            if (damaged && !read) {
+                info.unread = copy.state == engine::Unsealed::State::Broken
+                                  ? copyBytes
+                                  : std::string(copy.document);
             }
         }
     }
+    if (damaged && !unreadableReported() && unreadableHandler()) {
+        unreadableReported() = true;
+        unreadableHandler()();
+    }
+    info.lost = damaged && !read;
+
+    VariantMap values;
+    if (read) {
+        if (read->token != committed) {
+            // The last write put its file in place but ended before committing the token.
+            store->setStringForKey(info.tokenKey, read->token);
+        }
+        values = std::move(read->values);
+    }
     if (!pending.empty()) {
         store->deleteValueForKey(pendingKey);
+    }
+    if (read || !pending.empty()) {
         store->flush();
     }
+    // Whenever the two files differ, both are written again now, so that damage to the one
+    // left standing cannot lose what it holds.
+    info.heal = read && (!fileIntact || copy.state != engine::Unsealed::State::Sealed ||
+                         copy.document != bytes);
     return values;
 }
 
 bool InfoUtils::write(Info& info) {
     // What could not be read stays on disk beside the file that replaces it.
     // A larger file kept aside earlier stays.
+    auto* files = FileUtils::getInstance();
     if (!info.unread.empty()) {
-        auto* files = FileUtils::getInstance();
         const std::string aside = info.path + kUnreadSuffix;
         if (files->getDataFromFile(aside).size() < info.unread.size() &&
             !files->writeDataToFile(info.unread, aside)) {
@@ -168,12 +224,15 @@ bool InfoUtils::write(Info& info) {
         store->deleteValueForKey(pendingKey);
         return false;
     }
-    if (!FileUtils::getInstance()->writeDataToFile(bytes, info.path)) {
+    if (!files->writeDataToFile(bytes, info.path)) {
         // The old file is untouched and its committed token still matches it.
         store->deleteValueForKey(pendingKey);
         store->flush();
         return false;
     }
+    // A copy that could not be written keeps the old content, which the committed token no
+    // longer vouches for: the next load takes the file and writes the copy again.
+    info.heal = !files->writeDataToFile(engine::sealed(bytes), info.copyPath);
     store->setStringForKey(info.tokenKey, token);
     store->deleteValueForKey(pendingKey);
     // Should this flush fail, the pending token on disk still vouches for the new file.

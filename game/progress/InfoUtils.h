@@ -16,9 +16,10 @@ namespace vantorelle {
 // "ZuvozeInfo<name>.plist" in the writable directory. Each file is guarded by a token, the MD5
 // of its exact bytes followed by the device identifier, kept in the key-value store under
 // "ZuvozeInfo<name>". An info is read and verified once per singleton lifetime; a file whose
-// token does not match (edited, copied from another device, token lost) loads as empty. Every
-// change is written through at once; a failed write keeps the change in memory, and the next
-// successful write of that info carries it.
+// token does not match (edited, copied from another device, token lost) is not read, and with
+// no copy that a token vouches for either (below) the info loads as empty. Every change is
+// written through at once; a failed write keeps the change in memory, and the next successful
+// write of that info carries it.
 //
 // Crash safety: a write first records the new file's token as pending
 // ("ZuvozeInfo<name>.pending") and flushes the key-value store, then replaces the file
@@ -26,9 +27,18 @@ namespace vantorelle {
 // for the file, so a crash at any point leaves the old or the new content readable, never an
 // emptied info. The pending token only ever names bytes this store produced itself.
 //
-// A file whose token does not match still loads as empty, but it is never lost: before the
-// first write replaces it, its bytes are kept beside it ("<file>.unread"), and the first such
-// file of a run calls the unreadable handler once, so the player can be told.
+// Every write also puts the same bytes, sealed (engine/storage/Seal.h), in a second copy
+// ("ZuvozeInfo<name>.copy.plist"), after the file and before the token is committed; the file
+// itself stays as builds without the copy read it. A copy counts only when its seal is intact
+// and a token vouches for its document, so it gives back nothing that the file, undamaged,
+// would not have given. At load the file is preferred when a token vouches for it, else the
+// copy; when they differ, both are written again at once.
+//
+// A file that is damaged in any way (cut short, emptied, edited, junk, deleted while its copy
+// exists, copied from another device) is never lost: before the first write replaces it, its
+// bytes are kept beside it ("<file>.unread"), and the first such file of a run calls the
+// unreadable handler once, so the player can be told. With neither the file nor its copy
+// readable the info loads as empty.
 //
 // Main thread only.
 class InfoUtils {
@@ -39,6 +49,13 @@ public:
         engine::VariantMap values;
         // The file's bytes when its token did not match, until they are kept aside.
         std::string unread;
+        // The sealed second copy: writable directory + "ZuvozeInfo" + name + ".copy.plist".
+        std::string copyPath;
+        // True when the file was damaged or gone and neither it nor its copy could be read:
+        // what the info held is lost to this device.
+        bool lost = false;
+        // The file and its copy differ; the next write puts the same content in both.
+        bool heal = false;
     };
 
     // Gives the device identifier that every token includes. The app wires the host bridge's

@@ -115,6 +115,49 @@ void LevelInfo::load() {
             passedNeedSync_[entry->level] = entry->time;
         }
     }
+    if (store->getInfo(info::kSync).lost) {
+        // Which passes the server still lacks is unknown: all of them go out again, and the
+        // server keeps what it already has.
+        for (std::size_t i = 0; i < passed_.size(); ++i) {
+            passedNeedSync_.emplace(static_cast<int>(i), passed_[i]);
+        }
+        writeSync();
+    }
+    passesLost_ = store->stringForKey(info::kSync, kPassesLostKey) == "1";
+    if (store->getInfo(info::kPassed).lost) {
+        if (!passesLost_) {
+            passesLost_ = store->setStringForKey(info::kSync, kPassesLostKey, "1");
+        }
+        // What is known now replaces the unreadable files, which are kept aside; the next run
+        // finds a readable list and the mark.
+        if (!addUnconfirmedPasses()) {
+            writePassed();
+        }
+        return;
+    }
+    addUnconfirmedPasses();
+}
+
+bool LevelInfo::extendFromUnconfirmed() {
+    const std::size_t before = passed_.size();
+    for (auto it = passedNeedSync_.find(static_cast<int>(passed_.size()));
+         it != passedNeedSync_.end() && static_cast<std::size_t>(it->first) == passed_.size() &&
+         passed_.size() < static_cast<std::size_t>(kMaxLevel);
+         ++it) {
+        passed_.push_back(it->second);
+    }
+    return passed_.size() > before;
+}
+
+bool LevelInfo::addUnconfirmedPasses() {
+    return extendFromUnconfirmed() && writePassed();
+}
+
+void LevelInfo::clearPassesLost() {
+    if (passesLost_) {
+        passesLost_ = false;
+        InfoUtils::getInstance()->setValueForKey(info::kSync, kPassesLostKey, Variant());
+    }
 }
 
 bool LevelInfo::writePassed() {
@@ -157,6 +200,9 @@ long LevelInfo::pass(int level, long time) {
     // Unconfirmed in memory even when the writes fail, so the next successful write of both
     // lists and the next push carry this pass too.
     passedNeedSync_[level] = time;
+    // A pass that closes the gap to unconfirmed passes of a lost list brings them back now,
+    // as the next start would.
+    extendFromUnconfirmed();
     if (writePassed() && writeSync()) {
         requestSync();
     }
@@ -174,6 +220,7 @@ bool LevelInfo::fastPass(unsigned count) {
         passedNeedSync_[static_cast<int>(passed_.size())] = 0;
         passed_.push_back(0);
     }
+    extendFromUnconfirmed();
     if ((count > 0 && added == 0) || !writePassed()) {
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include <numeric>
@@ -164,11 +166,106 @@ TEST_F(SyncTest, ANewerStateReplacesTheLocalOne) {
 }
 
 TEST_F(SyncTest, AStateWithTheSameStampChangesNothing) {
+    passLevels(9);
     server_.answer("loadinfo", R"({"status":"ok","update":"u1","coin":"3","passed":"9"})");
     Player::loadInfo();
     ASSERT_TRUE(settle());
     EXPECT_EQ(Player::getCoins(), 20);
     EXPECT_EQ(server_.count("loadpassed"), 0u);
+}
+
+// Passes lost here come back from the server whenever it holds more, the stamps equal or not.
+TEST_F(SyncTest, TheServersPassesComeBackWhenItHoldsMoreOnTheSameStamp) {
+    passLevels(1);
+    server_.answer("loadinfo", R"({"status":"ok","update":"u1","coin":"3","passed":"3"})");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"9"},)"
+                                 R"({"lv":"1","gt":"8"},{"lv":"2","gt":"7"}]})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(progress().getPassed(), (std::vector<long>{9, 8, 7}));
+    EXPECT_EQ(Player::getCoins(), 20) << "the items are current";
+}
+
+// The passed list unreadable on this device (both of its files) while the server holds it:
+// the next start's identity check loads, although a stamp is stored, and the list comes back.
+TEST_F(SyncTest, PassesLostOnTheDeviceAreLoadedBackAtTheNextStart) {
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"u2"})");
+    progress().pass(0, 95);
+    progress().pass(1, 80);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(progress().getPassedNeedSync().empty());
+    restart();
+    const std::string dir = devices_.at("device-A");
+    std::ofstream(dir + "ZuvozeInfoPassed.plist", std::ios::trunc) << "junk";
+    std::filesystem::remove(dir + "ZuvozeInfoPassed.copy.plist");
+    ASSERT_EQ(progress().getPassedNum(), 0u);
+
+    server_.answer("me", R"({"status":"ok","me":"P1"})");
+    server_.answer("loadinfo", R"({"status":"ok","update":"u2","passed":"2"})");
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"95"},)"
+                                 R"({"lv":"1","gt":"80"}]})");
+    Player::me();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(progress().getPassed(), (std::vector<long>{95, 80}));
+    EXPECT_FALSE(progress().arePassesLost());
+
+    // Once given back, a start asks no more.
+    restart();
+    Player::me();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server_.count("loadinfo"), 1u);
+    EXPECT_EQ(progress().getPassedNum(), 2u);
+}
+
+// After the server lost this player, a pass pushed between the new registration and the
+// handling of its first load makes the server renew the stamp; the loads that follow must
+// not bring in the new player's defaults over the local coins and items.
+TEST_F(SyncTest, APassWhileRegisteringAgainKeepsTheLocalItems) {
+    ASSERT_TRUE(Player::changeCoins(15, false));
+    ASSERT_TRUE(Player::setRateVersion("1.2", false));
+    server_.answer("syncinfo", R"({"status":"unknownplayer"})");
+    server_.answer("me", R"({"status":"ok","me":"P2"})");
+    // The new player as "me" created it.
+    server_.answer("loadinfo", R"({"status":"ok","update":"s0","coin":"20","passed":"0"})");
+    server_.hold("loadinfo");
+    progress().pass(0, 95);
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") == 1; }));
+
+    // The pass goes out on the empty stamp; the server merges it and renews its stamp.
+    server_.hold("syncinfo");
+    server_.answer("syncinfo", R"({"status":"ok","result":"stale","update":"s1"})");
+    progress().pass(1, 80);
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("syncinfo") == 2; }));
+    server_.release("loadinfo");
+    ASSERT_TRUE(pumpUntil([] { return Player::getServerUpdate() == "s0"; }));
+    server_.answer("loadinfo", R"({"status":"ok","update":"s1","coin":"20","passed":"2"})");
+    server_.release("syncinfo");
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") >= 2; }));
+    server_.answer("syncinfo", R"({"status":"ok","result":"ok","update":"s2"})");
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(Player::getCoins(), 35);
+    EXPECT_TRUE(Player::isRate("1.2"));
+    EXPECT_EQ(progress().getPassedNum(), 2u);
+    // Every push for the new player carried the local items until one was taken.
+    std::size_t carried = 0;
+    for (const Received& push : server_.received("syncinfo")) {
+        if (push.members.at("me") == "P2" && !push.members.at("coin").empty()) {
+            ++carried;
+            EXPECT_EQ(push.members.at("coin"), "35");
+            EXPECT_EQ(push.members.at("rate"), "1.2");
+        }
+    }
+    EXPECT_GE(carried, 2u);
+    EXPECT_EQ(server_.received("syncinfo").back().members.at("me"), "P2");
+    EXPECT_EQ(Player::getServerUpdate(), "s2");
+    EXPECT_TRUE(progress().getPassedNeedSync().empty());
+
+    // Registered for good: a newer state from now on replaces the local one again.
+    server_.answer("loadinfo", R"({"status":"ok","update":"s3","coin":"50","passed":"2"})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(Player::getCoins(), 50);
 }
 
 TEST_F(SyncTest, PassesTheServerCannotHaveSurviveALoadAndGoOut) {

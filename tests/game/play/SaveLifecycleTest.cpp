@@ -246,3 +246,46 @@ TEST_F(SaveTest, ThePausePopupComesFromItsFactoryWhenOneIsSet) {
 
 }  // namespace
 }  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// What a kill of the program would find on disk while the level is still open: the moves
+// made up to a moment ago and the play time up to a moment ago, none of it written on the
+// path of the tap itself.
+TEST_F(SaveTest, MovesAndPlayTimeReachTheDiskSoonWithoutLeaving) {
+    const auto onDisk = [] {
+        dropStores();
+        const engine::Variant record = LevelInfo::getLevelRecord(kPlainLevel);
+        return record.getType() == engine::Variant::Type::Vector ? record.asVector().size()
+                                                                 : std::size_t{0};
+    };
+    const double frame = driver_->frameInterval();
+    open(kPlainLevel);
+    tapCursor();
+    EXPECT_FALSE(std::filesystem::exists(infoFile("Save"))) << "written inside the tap";
+    driver_->advance(GameScene::kMoveSaveDelay + 2 * frame);
+    EXPECT_EQ(onDisk(), 1u);
+
+    // Moves without a pause: each one is on disk within the delay, the saves never put off.
+    std::size_t made = 1;
+    for (int i = 0; i < 30; ++i) {
+        scene_->blockChange({10 + i % 10}, 1 + i % 2, true);
+        ++made;
+        driver_->advance(0.1);
+        const std::size_t recent = static_cast<std::size_t>(GameScene::kMoveSaveDelay / 0.1) + 2;
+        EXPECT_GE(onDisk() + recent, made) << "after move " << made;
+    }
+
+    // Play time without moves.
+    driver_->advance(6);
+    dropStores();
+    const auto header =
+        vantorelle::puzzle::parseSaveHeader(LevelInfo::getLevelInfo(kPlainLevel), kPlainLevel);
+    ASSERT_TRUE(header);
+    EXPECT_GE(header->elapsed, scene_->getElapsed() - GameScene::kTimeSaveInterval - 2 * frame);
+    EXPECT_EQ(onDisk(), made);
+}
+
+}  // namespace
+}  // namespace play_test

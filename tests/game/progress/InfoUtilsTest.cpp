@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "StoreFixture.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Plist.h"
+#include "engine/storage/Seal.h"
 #include "game/common/CommonUtils.h"
 #include "game/progress/MD5.h"
 
@@ -93,32 +95,40 @@ TEST_F(InfoUtilsTest, TwoNamesNeverShareAFile) {
     EXPECT_EQ(store()->stringForKey("Sync", kCoinKey), "25");
 }
 
-// Each case changes what a later run finds on disk; the info "Player" must then load as empty
-// while "Sync" keeps its content.
+// Each case changes what a later run finds on disk, the file and its copy alike; the info
+// "Player" must then load as empty while "Sync" keeps its content.
 struct TamperCase {
     const char* name;
-    std::function<void(const std::string& olderFile)> tamper;
+    std::function<void(const std::string& olderFile, const std::string& olderCopy)> tamper;
 };
 
 TEST_F(InfoUtilsTest, ATamperedInfoLoadsAsEmptyAndOthersAreUnaffected) {
+    const auto editSeven = [this](const std::string& path) {
+        std::string bytes = readRaw(path);
+        const auto at = bytes.find("<integer>7<");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 9] = '9';
+        ASSERT_TRUE(Plist::parseDictionary(bytes).has_value());  // still a valid file
+        writeRaw(path, bytes);
+    };
     const TamperCase cases[] = {
-        {"copied to another device", [](const std::string&) { useDevice("device-B"); }},
+        {"copied to another device",
+         [](const std::string&, const std::string&) { useDevice("device-B"); }},
         {"one byte edited",
-         [this](const std::string&) {
-             std::string bytes = readRaw(infoFile("Player"));
-             const auto at = bytes.find("<integer>7<");
-             ASSERT_NE(at, std::string::npos);
-             bytes[at + 9] = '9';
-             ASSERT_TRUE(Plist::parseDictionary(bytes).has_value());  // still a valid file
-             writeRaw(infoFile("Player"), bytes);
+         [&](const std::string&, const std::string&) {
+             editSeven(infoFile("Player"));
+             editSeven(copyFile("Player"));
          }},
         {"token lost",
-         [](const std::string&) {
+         [](const std::string&, const std::string&) {
              KeyValueStore::getInstance()->deleteValueForKey("ZuvozeInfoPlayer");
              ASSERT_TRUE(KeyValueStore::getInstance()->flush());
          }},
         {"an older copy put back",
-         [this](const std::string& olderFile) { writeRaw(infoFile("Player"), olderFile); }},
+         [this](const std::string& olderFile, const std::string& olderCopy) {
+             writeRaw(infoFile("Player"), olderFile);
+             writeRaw(copyFile("Player"), olderCopy);
+         }},
     };
     for (const auto& [name, tamper] : cases) {
         SCOPED_TRACE(name);
@@ -126,11 +136,12 @@ TEST_F(InfoUtilsTest, ATamperedInfoLoadsAsEmptyAndOthersAreUnaffected) {
         useDevice(progress_test::kDevice);
         ASSERT_TRUE(store()->setValueForKey("Player", kCoinKey, Variant(3)));
         const std::string olderFile = readRaw(infoFile("Player"));
+        const std::string olderCopy = readRaw(copyFile("Player"));
         ASSERT_TRUE(store()->setValueForKey("Player", kCoinKey, Variant(7)));
         ASSERT_TRUE(store()->setStringForKey("Sync", kIdKey, "kept"));
         dropStores();
 
-        tamper(olderFile);
+        tamper(olderFile, olderCopy);
         const std::string found = readRaw(infoFile("Player"));
         EXPECT_TRUE(store()->getInfo("Player").values.empty());
         EXPECT_EQ(readRaw(infoFile("Player")), found);  // loading leaves the file as it is
@@ -165,23 +176,31 @@ TEST_F(InfoUtilsTest, ACrashDuringAWriteLeavesTheOldOrTheNewContent) {
     std::string file2Edited = file2;
     file2Edited.replace(file2Edited.find(">v2<"), 4, ">v3<");
 
+    const std::string copy1 = engine::sealed(file1);
+    const std::string copy2 = engine::sealed(file2);
+
     struct CrashCase {
         const char* name;
-        std::string file, token, pending;
+        std::string file, copy, token, pending;
         const char* expected;  // nullptr: the info loads as empty
         std::string tokenAfter;
     };
     const CrashCase cases[] = {
-        {"before the pending token was stored", file1, token1, "", "v1", token1},
-        {"before the file was replaced", file1, token1, token2, "v1", token1},
-        {"after the file was replaced", file2, token1, token2, "v2", token2},
-        {"after the token was committed", file2, token2, "", "v2", token2},
-        {"and the new file was edited", file2Edited, token1, token2, nullptr, token1},
+        {"before the pending token was stored", file1, copy1, token1, "", "v1", token1},
+        {"before the file was replaced", file1, copy1, token1, token2, "v1", token1},
+        {"after the file was replaced", file2, copy1, token1, token2, "v2", token2},
+        {"after the copy was replaced", file2, copy2, token1, token2, "v2", token2},
+        {"after the token was committed", file2, copy2, token2, "", "v2", token2},
+        {"and the new file was edited, its copy intact", file2Edited, copy2, token1, token2, "v2",
+         token2},
+        {"and both new files were edited", file2Edited, engine::sealed(file2Edited), token1, token2,
+         nullptr, token1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dropStores();
         writeRaw(infoFile("Passed"), c.file);
+        writeRaw(copyFile("Passed"), c.copy);
         setTokens("Passed", c.token, c.pending);
         dropStores();
 
@@ -264,5 +283,110 @@ TEST_F(InfoUtilsTest, AFileThatFailsItsTokenIsKeptAsideAndReportedOnce) {
     ASSERT_TRUE(store()->setStringForKey("Passed", kCoinKey, "two"));
     EXPECT_EQ(readRaw(infoFile("Passed") + InfoUtils::kUnreadSuffix), passed);
     EXPECT_EQ(told, 1);
+    InfoUtils::setUnreadableHandler({});
+}
+
+// The damage a file can come to: cut short, emptied, one byte flipped, replaced with junk,
+// deleted. `keptAside` says whether the damaged bytes are worth keeping.
+struct Damage {
+    const char* name;
+    void (*apply)(const std::string& path);
+    bool keptAside;
+};
+
+const Damage kDamages[] = {
+    {"half",
+     [](const std::string& path) {
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+     },
+     true},
+    {"empty", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }, false},
+    {"flipped byte",
+     [](const std::string& path) {
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(path) / 2);
+         file.seekg(middle);
+         const char byte = static_cast<char>(file.get() ^ 0x20);
+         file.seekp(middle);
+         file.put(byte);
+     },
+     true},
+    {"junk",
+     [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << "\x7f"
+                                                                    "ELF and other junk";
+     },
+     true},
+    {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, false},
+};
+
+// Damage to either file of an info loses nothing: the other one is read, the player is told
+// once when it was the file, the damaged bytes stay beside it, and both files hold the same
+// content again before anything else is written.
+TEST_F(InfoUtilsTest, DamageToTheFileOrItsCopyIsHealedFromTheOther) {
+    for (const char* name : {"Passed", "Save", "Sync", "Player", "Base"}) {
+        for (const bool toTheCopy : {false, true}) {
+            for (const Damage& damage : kDamages) {
+                SCOPED_TRACE(std::string(name) + (toTheCopy ? " copy, " : " file, ") + damage.name);
+                wipe();
+                ASSERT_TRUE(store()->setStringForKey(name, kIdKey, "a long enough first value"));
+                ASSERT_TRUE(store()->setStringForKey(name, kCoinKey, "35"));
+                const std::string file = readRaw(infoFile(name));
+                dropStores();
+                damage.apply(toTheCopy ? copyFile(name) : infoFile(name));
+                const std::string damaged = readRaw(infoFile(name));
+                int told = 0;
+                InfoUtils::setUnreadableHandler([&told] { ++told; });
+
+                EXPECT_EQ(store()->stringForKey(name, kIdKey), "a long enough first value");
+                EXPECT_EQ(store()->stringForKey(name, kCoinKey), "35");
+                EXPECT_FALSE(store()->getInfo(name).lost);
+                EXPECT_EQ(told, toTheCopy ? 0 : 1);
+                EXPECT_EQ(readRaw(infoFile(name)), file);
+                EXPECT_EQ(readRaw(copyFile(name)), engine::sealed(file));
+                const bool keptAside = !toTheCopy && damage.keptAside;
+                EXPECT_EQ(readRaw(infoFile(name) + InfoUtils::kUnreadSuffix),
+                          keptAside ? damaged : "");
+                InfoUtils::setUnreadableHandler({});
+            }
+        }
+    }
+}
+
+// With both files unreadable the info is empty and marked lost; what the file held is kept.
+TEST_F(InfoUtilsTest, WithBothFilesDamagedTheInfoIsLostButItsBytesAreKept) {
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        wipe();
+        ASSERT_TRUE(store()->setStringForKey("Passed", kIdKey, "many passes"));
+        const std::string file = readRaw(infoFile("Passed"));
+        dropStores();
+        kDamages[0].apply(copyFile("Passed"));
+        damage.apply(infoFile("Passed"));
+        int told = 0;
+        InfoUtils::setUnreadableHandler([&told] { ++told; });
+
+        EXPECT_TRUE(store()->getInfo("Passed").values.empty());
+        EXPECT_TRUE(store()->getInfo("Passed").lost);
+        EXPECT_EQ(told, 1);
+        ASSERT_TRUE(store()->setStringForKey("Passed", kCoinKey, "one"));
+        EXPECT_FALSE(readRaw(infoFile("Passed") + InfoUtils::kUnreadSuffix).empty());
+        InfoUtils::setUnreadableHandler({});
+    }
+}
+
+// A file written by a build without the copy reads as it is and gets its copy at once.
+TEST_F(InfoUtilsTest, AFileWithoutACopyIsReadAndGetsOne) {
+    ASSERT_TRUE(store()->setStringForKey("Passed", kIdKey, "from an older build"));
+    const std::string file = readRaw(infoFile("Passed"));
+    dropStores();
+    std::filesystem::remove(copyFile("Passed"));
+    int told = 0;
+    InfoUtils::setUnreadableHandler([&told] { ++told; });
+
+    EXPECT_EQ(store()->stringForKey("Passed", kIdKey), "from an older build");
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(readRaw(copyFile("Passed")), engine::sealed(file));
+    EXPECT_FALSE(std::filesystem::exists(infoFile("Passed") + InfoUtils::kUnreadSuffix));
     InfoUtils::setUnreadableHandler({});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -262,4 +263,84 @@ TEST_F(LevelInfoTest, SeekHelpIsFirstOncePerNewHighestLevel) {
 
     ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey("Save", LevelInfo::kSeekHelpKey, "x"));
     EXPECT_TRUE(LevelInfo::isFirstSeekHelp(0));
+}
+
+// With the passed list gone from both of its files, the passes the server has not confirmed
+// yet are passed again as far as they continue the list, and the loss is remembered until the
+// server's list has been asked for.
+TEST_F(LevelInfoTest, PassesLostFromBothFilesComeBackFromTheUnconfirmedList) {
+    struct Case {
+        const char* name;
+        std::vector<int> unconfirmed;
+        std::size_t rebuilt;
+    };
+    const Case cases[] = {
+        {"from the first level", {0, 1, 2}, 3},
+        {"with a gap", {0, 1, 3}, 2},
+        {"confirmed earlier", {4, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        for (int level = 0; level < 6; ++level) {
+            progress()->pass(level, 40 + level);
+        }
+        std::map<int, long> confirmed;
+        for (int level = 0; level < 6; ++level) {
+            if (std::find(c.unconfirmed.begin(), c.unconfirmed.end(), level) ==
+                c.unconfirmed.end()) {
+                confirmed.emplace(level, 40 + level);
+            }
+        }
+        progress()->clearPassedNeedSync(confirmed);
+        dropStores();
+        writeRaw(infoFile("Passed"), "junk");
+        writeRaw(copyFile("Passed"), "");
+
+        LevelInfo* info = reloaded();
+        EXPECT_EQ(info->getPassedNum(), c.rebuilt);
+        for (std::size_t i = 0; i < c.rebuilt; ++i) {
+            EXPECT_EQ(info->getPassed()[i], 40 + static_cast<long>(i));
+        }
+        EXPECT_TRUE(info->arePassesLost());
+        // Both the rebuilt list and the loss last into the next run.
+        info = reloaded();
+        EXPECT_EQ(info->getPassedNum(), c.rebuilt);
+        EXPECT_TRUE(info->arePassesLost());
+        info->clearPassesLost();
+        EXPECT_FALSE(reloaded()->arePassesLost());
+    }
+}
+
+// With the list of unconfirmed passes gone from both of its files, every pass goes out again.
+TEST_F(LevelInfoTest, PassesWaitForTheServerAgainWhenTheirListIsLost) {
+    progress()->pass(0, 50);
+    progress()->pass(1, 51);
+    progress()->pass(2, 52);
+    progress()->clearPassedNeedSync({{0, 50}, {1, 51}});
+    dropStores();
+    writeRaw(infoFile("Sync"), "");
+    writeRaw(copyFile("Sync"), "junk");
+
+    EXPECT_EQ(reloaded()->getPassedNeedSync(), (std::map<int, long>{{0, 50}, {1, 51}, {2, 52}}));
+    EXPECT_EQ(reloaded()->getPassedNeedSync().size(), 3u) << "and it is written";
+}
+
+// Unconfirmed passes beyond a lost passed list come back as soon as a pass closes the gap,
+// not only at the next start.
+TEST_F(LevelInfoTest, APassThatClosesTheGapBringsTheLaterUnconfirmedPassesBack) {
+    for (int level = 0; level < 4; ++level) {
+        progress()->pass(level, 60 + level);
+    }
+    progress()->clearPassedNeedSync({{0, 60}, {1, 61}});
+    dropStores();
+    writeRaw(infoFile("Passed"), "junk");
+    std::filesystem::remove(copyFile("Passed"));
+    ASSERT_EQ(progress()->getPassedNum(), 0u);
+
+    progress()->pass(0, 70);
+    EXPECT_EQ(progress()->getPassedNum(), 1u) << "level 1 is still missing";
+    progress()->pass(1, 71);
+    EXPECT_EQ(progress()->getPassed(), (std::vector<long>{70, 71, 62, 63}));
+    EXPECT_EQ(reloaded()->getPassed(), (std::vector<long>{70, 71, 62, 63}));
 }

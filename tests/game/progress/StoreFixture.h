@@ -67,6 +67,10 @@ protected:
     std::string infoFile(const std::string& name) const {
         return dir_ + "ZuvozeInfo" + name + ".plist";
     }
+    // The sealed second copy of an info's file.
+    std::string copyFile(const std::string& name) const {
+        return dir_ + "ZuvozeInfo" + name + ".copy.plist";
+    }
 
     static std::string readRaw(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -6,6 +6,7 @@ add_executable(desktop_full_run_tests ${CMAKE_CURRENT_LIST_DIR}/FullRunTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QuitKeepsTheLevelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolveScriptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DamageKeepsProgressTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DamageEveryFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FullRunLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/ChildRun.cpp
     ${PROJECT_SOURCE_DIR}/host/desktop/services/DeviceId.cpp)
 target_include_directories(desktop_full_run_tests PRIVATE ${PROJECT_SOURCE_DIR})

@@ -1,5 +1,6 @@
 // However the desktop program ends, the level under way is kept: a script's quit, SIGTERM,
-// SIGINT and the frame limit all run the same sequence as going to the background first.
+// SIGINT and the frame limit all run the same sequence as going to the background first, and
+// a SIGKILL finds the level saved moments before.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -82,6 +83,46 @@ TEST_F(QuitKeepsTheLevelTest, EveryWayOfEndingSavesTheLevelInProgress) {
         EXPECT_EQ(progress->saveHeader.rfind("6|", 0), 0u) << progress->saveHeader;
         EXPECT_EQ(progress->savedMoves, std::size_t(kMoves)) << child.err();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A kill gives the program no chance to save: what it finds on disk must already hold the
+// moves and nearly all of the play time.
+TEST_F(QuitKeepsTheLevelTest, AKillInsideTheLevelLosesOnlyTheLastMoments) {
+    const fs::path data = dir_ / "data";
+    const fs::path shots = dir_ / "shots";
+    fs::create_directories(shots);
+    std::string error;
+    ASSERT_TRUE(vantorelle::e2e::seedPasses(data, kLevel, 30, &error)) << error;
+    // Five seconds of play after the moves, then the screenshot; the kill follows it.
+    const auto script =
+        vantorelle::e2e::playScript(VANTORELLE_RES_DIR, VANTORELLE_LEVELS_FILE, kLevel, kMoves,
+                                    "wait 5\nscreenshot played\nwait 600\n", &error);
+    ASSERT_TRUE(script) << error;
+    std::ofstream(dir_ / "script.txt") << *script;
+
+    Child child(vantorelle::e2e::sessionArguments(VANTORELLE_DESKTOP_EXE, VANTORELLE_RES_DIR, data,
+                                                  dir_ / "script.txt", shots),
+                dir_);
+    ASSERT_TRUE(child.started());
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!fs::exists(shots / "played.png") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(shots / "played.png")) << child.err();
+    child.signal(SIGKILL);
+    child.wait(kLimit);
+
+    const auto progress = vantorelle::e2e::readProgress(data, kLevel, &error);
+    ASSERT_TRUE(progress) << error;
+    EXPECT_EQ(progress->savedMoves, std::size_t(kMoves));
+    ASSERT_EQ(progress->saveHeader.rfind("6|", 0), 0u) << progress->saveHeader;
+    // At least the five seconds after the moves, less the interval between time saves.
+    const float elapsed = std::stof(progress->saveHeader.substr(2));
+    EXPECT_GE(elapsed, 5.0f - 2.0f) << progress->saveHeader;
 }
 
 }  // namespace

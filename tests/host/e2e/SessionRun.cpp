@@ -146,6 +146,25 @@ bool seedSave(const fs::path& data, int level, const std::string& header,
     return true;
 }
 
+bool seedInfoString(const fs::path& data, const char* name, const char* key,
+                    const std::string& text, std::string* error) {
+    Stores stores(data, error);
+    if (!stores.ready()) {
+        return false;
+    }
+    if (!InfoUtils::getInstance()->setStringForKey(name, key, text.c_str())) {
+        *error = std::string("the info ") + name + " was not stored";
+        return false;
+    }
+    return true;
+}
+
+std::string readInfoString(const fs::path& data, const char* name, const char* key) {
+    std::string error;
+    Stores stores(data, &error);
+    return stores.ready() ? InfoUtils::getInstance()->stringForKey(name, key) : std::string();
+}
+
 std::optional<Progress> readProgress(const fs::path& data, int level, std::string* error) {
     Stores stores(data, error);
     if (!stores.ready()) {
@@ -186,7 +205,8 @@ std::string verifyStore(const fs::path& data) {
             return name + " does not parse";
         }
         constexpr std::string_view kInfo = "ZuvozeInfo";
-        if (name.starts_with(kInfo) && !parsed->empty()) {
+        // A second copy is read with its info, through the file it copies.
+        if (name.starts_with(kInfo) && !name.ends_with(".copy.plist") && !parsed->empty()) {
             const std::string info =
                 name.substr(kInfo.size(), name.size() - kInfo.size() - std::strlen(".plist"));
             if (InfoUtils::getInstance()->getInfo(info.c_str()).values != *parsed) {

@@ -44,6 +44,13 @@ bool seedPasses(const std::filesystem::path& data, int count, long time, std::st
 bool seedSave(const std::filesystem::path& data, int level, const std::string& header,
               const std::vector<std::string>& moves, std::string* error);
 
+// Stores `text` under `key` of the info `name` (encrypted, as the game stores strings).
+bool seedInfoString(const std::filesystem::path& data, const char* name, const char* key,
+                    const std::string& text, std::string* error);
+// The text under `key` of the info `name`, read as a fresh run of the game reads it; "" when
+// absent or when the store cannot be opened.
+std::string readInfoString(const std::filesystem::path& data, const char* name, const char* key);
+
 // What the store in a data folder holds, read as a fresh run of the game reads it.
 struct Progress {
     std::vector<long> passed;
@@ -55,7 +62,8 @@ std::optional<Progress> readProgress(const std::filesystem::path& data, int leve
                                      std::string* error);
 
 // Checks the files of the data folder as a restart finds them: every plist parses and every
-// info file that holds something loads with it (its token matches). "" when all is well, else
+// info file that holds something loads with it (its token matches; second copies are read
+// with the file they copy). "" when all is well, else
 // what is wrong. Reading them is what the next run of the game does, pending tokens included.
 std::string verifyStore(const std::filesystem::path& data);
 
