@@ -1,6 +1,7 @@
 // Memory of the last level (level 1138, 31 x 40) left open for 5000 frames, drawn offscreen
-// through the GLES renderer (llvmpipe without a display), one frame after another as fast as
-// they go. Counters, all in MB (2^20 bytes):
+// through the GLES renderer (llvmpipe without a display) on the desktop's default 1080 x 1920
+// frame with the full-HD sheets, one frame after another as fast as they go. Counters, all in
+// MB (2^20 bytes):
 //   rss_f100, rss_f5000  resident memory of the process (/proc/self/statm) after frame 100 and
 //                        after frame 5000; rss_growth is the second less the first
 //   heap_peak            the most bytes live at once that code outside the GL driver asked
@@ -22,6 +23,7 @@
 #include "bench/game/play/heap/HeapCount.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Image.h"
 #include "game/play/GameScene.h"
 
 namespace {
@@ -40,13 +42,31 @@ double residentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMb;
 }
 
+// As the game sets itself up on a 1080 x 1920 phone; false without the resources.
+bool setUpFullHd() {
+    const std::string res = play_bench::findResources();
+    if (res.empty() || !play_bench::setUpPlay()) {
+        return false;
+    }
+    engine::Director& director = engine::Director::getInstance();
+    director.setFrameSize(1080, 1920);
+    director.setContentScaleFactor(2);
+    director.setDesignResolutionSize(768, 1366, engine::ResolutionPolicy::FixedHeight);
+    engine::Image::setCompressedImagesHavePremultipliedAlpha(true);
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {res + "/fhd", res + "/data", res + "/sound", res});
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("texture.plist");
+    return true;
+}
+
 void BM_LastLevelOpenFor5000Frames(benchmark::State& state) {
-    if (!play_bench::setUpPlay()) {
+    if (!setUpFullHd()) {
         state.SkipWithError("no res/ in the build tree (build the resources first)");
         return;
     }
     engine::WindowOptions options;
-    options.frameSize = engine::Size(768, 1366);
+    options.frameSize = engine::Size(1080, 1920);
     options.windowScale = 1;
     options.offscreen = true;
     std::string error;
