@@ -1,5 +1,6 @@
 #include "engine/render/GlRenderer.h"
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -367,6 +368,28 @@ TEST_F(GlRendererTest, FileTexturesGiveUpTheirPixelsAndReadThemAgainForANewRende
     EXPECT_EQ(at(finish(), 50, 50), 0x0000ffffu);
     texture->release();
     std::filesystem::remove(path);
+}
+
+// The CPU never runs more than a frame ahead of the GPU, else a software driver holds the memory
+// of every frame queued. A slow frame is followed by quick ones; once the second quick frame
+// has ended, the GPU has drawn the first quick one and so everything before it.
+TEST_F(GlRendererTest, AFrameEndsOnlyOnceTheOneBeforeIsDrawn) {
+    for (int layer = 0; layer < 4000; ++layer) {
+        fill(Rect(0, 0, 100, 100), Color4B(255, 0, 0, 8));
+        fill(Rect(1, 1, 98, 98), Color4B(0, 0, 255, 8));
+    }
+    renderer().endFrame();
+    const GLsync slowFrameDrawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    for (int quick = 0; quick < 2; ++quick) {
+        renderer().beginFrame(Size(100, 100));
+        fill(Rect(0, 0, 10, 10), Color4B(255, 255, 255, 255));
+        renderer().endFrame();
+    }
+    GLint status = 0;
+    glGetSynciv(slowFrameDrawn, GL_SYNC_STATUS, 1, nullptr, &status);
+    EXPECT_EQ(status, GL_SIGNALED);
+    glDeleteSync(slowFrameDrawn);
 }
 
 }  // namespace
