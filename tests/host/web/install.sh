@@ -7,12 +7,13 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 dest=${1:?usage: install.sh DEST}
+mkdir -p "$dest"
+dest=$(cd "$dest" && pwd)
 stamp="$dest/node_modules/.vantorelle-package-lock.json"
 if [ -f "$stamp" ] && cmp -s "$here/package-lock.json" "$stamp"; then
     exit 0
 fi
 command -v npm >/dev/null || { echo "install.sh: npm is missing (scripts/setup installs it)" >&2; exit 1; }
-mkdir -p "$dest"
 cp "$here/package.json" "$here/package-lock.json" "$dest/"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 cd "$dest"
