@@ -11,18 +11,22 @@ async function inPage(browser, work, args) {
     }
 }
 
-// Both decoded at the first one's size (the second scaled to it); the share of pixels whose
-// colour differs by more than `tolerance` in a channel, and the size.
-export async function differingShare(browser, pngA, pngB, tolerance = 48) {
-    return inPage(browser, async ({ a, b, tolerance: t }) => {
+// Both decoded at the first one's size times `scale` (the second scaled to it, smoothed); the
+// share of pixels whose colour differs by more than `tolerance` in a channel, and the size. A
+// small scale compares the pictures' layout, blind to how each glyph's edges were rasterised.
+export async function differingShare(browser, pngA, pngB, tolerance = 48, scale = 1) {
+    return inPage(browser, async ({ a, b, tolerance: t, scale: k }) => {
         const bitmap = async (base64) => createImageBitmap(
             await (await fetch(`data:image/png;base64,${base64}`)).blob());
         const first = await bitmap(a);
         const second = await bitmap(b);
-        const { width, height } = first;
+        const width = Math.max(1, Math.round(first.width * k));
+        const height = Math.max(1, Math.round(first.height * k));
         const pixels = (image) => {
             const canvas = new OffscreenCanvas(width, height);
             const g = canvas.getContext('2d');
+            g.imageSmoothingEnabled = true;
+            g.imageSmoothingQuality = 'high';
             g.drawImage(image, 0, 0, width, height);
             return g.getImageData(0, 0, width, height).data;
         };
@@ -36,7 +40,7 @@ export async function differingShare(browser, pngA, pngB, tolerance = 48) {
             }
         }
         return { share: differing / (width * height), width, height };
-    }, { a: pngA.toString('base64'), b: pngB.toString('base64'), tolerance });
+    }, { a: pngA.toString('base64'), b: pngB.toString('base64'), tolerance, scale });
 }
 
 // How many distinct colours a sample of the picture holds: a drawn frame has many, a cleared

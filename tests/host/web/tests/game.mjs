@@ -40,7 +40,9 @@ async function openGame(env, { locale = 'en-US', gameServerPort = 0 } = {}) {
     const phone = await openPhone(await env.browser(), { locale });
     const game = { site, ...phone, env };
     try {
-        await phone.page.goto(site.url);
+        // The game server is the page's origin (the harness passes its actions on); a page on
+        // this machine takes it from ?server=.
+        await phone.page.goto(`${site.url}?server=${encodeURIComponent(site.url)}`);
         await waitReady(phone.page, FIRST_FRAME_TIMEOUT);
         await waitFrames(phone.page, 5);
     } catch (error) {
@@ -157,8 +159,19 @@ export const tests = {
         }
     },
 
+    // The course's words in Chinese, laid out as on the desktop: seen at a sixteenth of the
+    // size, where how each glyph's edges were rasterised no longer shows but the text's lines
+    // do, the page is the desktop's Chinese frame and clearly not its English one.
     'WebGame.ChineseShownRight': (env) => withGame(env, async (game) => {
         const shots = await play(game, 'course-zh');
-        await like(game, shots['course-zh'], 'course-zh', 'the course in Chinese');
+        const shot = readFileSync(shots['course-zh']);
+        const reference = (name) => readFileSync(join(scriptsDir(), 'desktop', `${name}.png`));
+        const browser = await env.browser();
+        const chinese = await differingShare(browser, shot, reference('course-zh'), 48, 1 / 16);
+        const english = await differingShare(browser, shot, reference('course-start'), 48, 1 / 16);
+        check(chinese.share <= 0.005,
+            `${(chinese.share * 100).toFixed(2)}% of the course in Chinese differs from the ` +
+            `desktop host's (${shots['course-zh']})`);
+        check(english.share >= 0.01, 'the Chinese course looks like the English one');
     }, { locale: 'zh-CN' }),
 };
