@@ -7,7 +7,7 @@
 //   course        level 1 (the guided course) played by touches to its end
 //   solve         the course, Next into level 2, its course steps, its open blocks decided
 //   resume-1/2    level 2 left with three blocks decided; a new start opens it again
-//   pinch         opened again, its course taken, the board zoomed by a pinch
+//   pinch         the course, Next into level 2, its course steps, the board zoomed by a pinch
 //   course-zh     level 1's first course step on a device in Chinese (course-start: in
 //                 English, which must differ from it)
 
@@ -248,8 +248,7 @@ protected:
     }
 
     // Level 2's course: a tap, the mode button the finger points at, then taps anywhere until
-    // it ends; single blocks again. The same taps whatever the cursor's place (a reopened level
-    // runs its course again over the restored board).
+    // it ends; single blocks again. As script text (the same steps playLevelTwoCourse takes).
     static std::string levelTwoCourse(const Vec2& mode) {
         std::string text = "tap " + point(anywhere()) + "\nwait 0.5\ntap " + point(mode) + "\n";
         for (int i = 0; i < 5; ++i) {
@@ -386,8 +385,9 @@ TEST_F(WebScriptsTest, WorkedOutHeadlessAndPlayedByTheDesktopHost) {
     write("solve", course.text() + two.text() + rest.text() + "wait 3\nscreenshot solved\n");
     write("resume-1", course.text() + levelTwoStarted + "wait 0.5\nscreenshot in-progress\n");
     write("resume-2", reopen + "screenshot resumed\n");
-    write("pinch", reopen + levelTwoCourse(mode) + "wait 0.5\nscreenshot before-pinch\npinch " +
-                       point(boardCentre) + " 2\nwait 1\nscreenshot pinched\n");
+    write("pinch", course.text() + "tap " + point(next) + "\nwait 1\n" + levelTwoCourse(mode) +
+                       "wait 0.5\nscreenshot before-pinch\npinch " + point(boardCentre) +
+                       " 2\nwait 1\nscreenshot pinched\n");
 
     // The desktop host plays them.
     struct Run {
@@ -397,7 +397,7 @@ TEST_F(WebScriptsTest, WorkedOutHeadlessAndPlayedByTheDesktopHost) {
     };
     for (const Run& run :
          {Run{"map", "a", "en"}, Run{"course", "b", "en"}, Run{"solve", "c", "en"},
-          Run{"resume-1", "d", "en"}, Run{"resume-2", "d", "en"}, Run{"pinch", "d", "en"}}) {
+          Run{"resume-1", "d", "en"}, Run{"resume-2", "d", "en"}, Run{"pinch", "g", "en"}}) {
         const auto result = playDesktop(run.script, dir_ / run.data, run.language);
         ASSERT_FALSE(result.timedOut) << run.script << "\n" << result.err;
         ASSERT_EQ(result.code, 0) << run.script << "\n" << result.out << result.err;

@@ -111,8 +111,6 @@ export const tests = {
     }),
 
     'WebGame.PinchZooms': (env) => withGame(env, async (game) => {
-        await play(game, 'resume-1');
-        await reload(game);
         const shots = await play(game, 'pinch');
         const zoomed = await differingShare(await env.browser(), readFileSync(shots['before-pinch']),
             readFileSync(shots.pinched));
