@@ -79,7 +79,8 @@ async function measureWeb() {
             });
             await page.goto(`${site.url}?server=${encodeURIComponent(site.url)}`);
             await waitReady(page);
-            starts.push(await page.evaluate(() => window.vantorelle.readyAt));
+            // The page's own report when it keeps the hook, else the frame the wait saw it in.
+            starts.push(await page.evaluate(() => window.vantorelle.readyAt ?? performance.now()));
             await waitFrames(page, 30);
             const touch = await TouchScreen.on(page);
             const points = dragPoints(240);
