@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/audio/MixerVolumeInternal.h"
+#include "engine/audio/QuietAlsa.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -106,11 +107,17 @@ bool SoundPlayer::openOutput(AudioOutput requested) {
         logWarning(std::string("audio: no MP3 decoder: ") + Mix_GetError());
     }
     if (requested == AudioOutput::Device) {
-        if (openWithDriver(nullptr)) {
+        bool opened = false;
+        {
+            const QuietAlsa quiet;
+            opened = openWithDriver(nullptr);
+        }
+        if (opened) {
             output_ = AudioOutput::Device;
             return true;
         }
-        logWarning(std::string("audio: no device (") + SDL_GetError() + "), playing silently");
+        logWarning(std::string("audio: no sound device (") + SDL_GetError() +
+                   "), playing silently");
     }
     if (openWithDriver("dummy")) {
         output_ = AudioOutput::Silent;

@@ -10,15 +10,23 @@
 
 #include <jni.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/events/EventKeyboard.h"
 #include "engine/host/JniBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/InputEvent.h"
+#include "game/vantorelle/JniHostFrames.h"
 #include "game/vantorelle/Vantorelle.h"
 
 namespace {
+
+std::function<bool(float)>& backgroundFrame() {
+    static std::function<bool(float)> frame;
+    return frame;
+}
 
 bool post(engine::InputEvent::Type type, engine::KeyCode key = engine::KeyCode::None) {
     engine::InputEvent event;
@@ -37,6 +45,14 @@ jboolean asJava(bool value) {
 }
 
 }  // namespace
+
+namespace vantorelle {
+
+void setJniBackgroundFrame(std::function<bool(float dt)> frame) {
+    backgroundFrame() = std::move(frame);
+}
+
+}  // namespace vantorelle
 
 extern "C" {
 
@@ -70,6 +86,7 @@ JNIEXPORT jint JNICALL Java_com_vantorelle_game_AppActivity_nativeStart(
     window.offscreen = offscreen == JNI_TRUE;
     window.windowScale = windowScale;
     config.run.maxFrames = maxFrames > 0 ? static_cast<unsigned long long>(maxFrames) : 0;
+    config.run.backgroundFrame = backgroundFrame();
     return vantorelle::run(config);
 }
 

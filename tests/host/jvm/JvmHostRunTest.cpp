@@ -2,10 +2,13 @@
 // and every host call and callback crosses JNI. Three runs on one data folder, seeded with six
 // passed levels under the folder's device id:
 //   1. level 7 from the map, a hint through a simulated video (ready and rewarded on the host's
-//      video thread), seek-help sharing its Chinese text, the app sent away (it saves);
+//      video thread, on the game's clock: no wait in the background is needed), seek-help
+//      sharing its Chinese text, the app sent away (it saves);
 //   2. the same folder: level 7 again, restored with its hint;
 //   3. another device id: the progress does not verify, and the back key on the map calls
 //      ExitByUser, which ends the run.
+// Then the hosts agree: one script (a hint through a video, the cursor moved by keys and tapped
+// by Space) played by the desktop host and by the Java host leaves the same save.
 // What to tap is worked out from the real game beforehand (the map page and the play scene built
 // headless on the same resources); what the runs left is read back through the progress store.
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Variant.h"
 #include "engine/drawing/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/KeyValueStore.h"
@@ -51,10 +55,9 @@ constexpr const char* kOtherDeviceId = "fedcba9876543210fedcba9876543210";
 const engine::Size kFrame{768, 1366};
 constexpr double kVideoLoad = 0.3;
 constexpr double kVideoLength = 1.0;
-// Offscreen frames run as fast as they can while the videos keep the host's clock: their waits
-// are spent in the background, as while a phone plays the video, with slack for a busy machine.
-constexpr double kClockSlack = 1.0;
 constexpr std::chrono::seconds kRunLimit{90};
+
+enum class Host { Desktop, Jvm };
 
 using vantorelle::e2e::runChild;
 using vantorelle::e2e::RunResult;
@@ -145,48 +148,82 @@ protected:
     }
 
     // Six levels passed, stored as the game stores them under the folder's device id.
-    void seed() {
-        fs::create_directories(data());
-        std::ofstream(data() / "mobile-id") << kDeviceId << "\n";
-        openStores(kDeviceId);
+    void seed() { seedFolder(data()); }
+
+    void seedFolder(const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "mobile-id") << kDeviceId << "\n";
+        openStoresIn(folder, kDeviceId);
         ASSERT_TRUE(vantorelle::LevelInfo::getInstance()->setPassed({30, 30, 30, 30, 30, 30}));
         dropStores();
     }
 
-    void openStores(const std::string& deviceId) {
+    void openStores(const std::string& deviceId) { openStoresIn(data(), deviceId); }
+
+    void openStoresIn(const fs::path& folder, const std::string& deviceId) {
         vantorelle::InfoUtils::setDeviceIdSource([deviceId] { return deviceId; });
-        engine::FileUtils::getInstance()->setWritablePath(data().string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath(folder.string() + "/");
+    }
+
+    // Level 7's save in a folder: its header and every move's text, decrypted.
+    struct Save {
+        std::string header;
+        std::vector<std::string> moves;
+    };
+    Save saveIn(const fs::path& folder) {
+        openStoresIn(folder, kDeviceId);
+        Save save;
+        save.header = vantorelle::LevelInfo::getLevelInfo(kLevel);
+        const engine::Variant record = vantorelle::LevelInfo::getLevelRecord(kLevel);
+        if (record.getType() == engine::Variant::Type::Vector) {
+            for (const engine::Variant& move : record.asVector()) {
+                const std::string& text = move.asString();
+                save.moves.push_back(text.empty() ? text
+                                                  : vantorelle::CommonUtils::decrypt(text.c_str()));
+            }
+        }
+        dropStores();
+        return save;
     }
 
     RunResult play(const std::string& name, const std::string& script,
                    const std::vector<std::string>& extra = {}) {
+        return playOn(Host::Jvm, name, data(), script, extra);
+    }
+
+    RunResult playOn(Host host, const std::string& name, const fs::path& dataDir,
+                     const std::string& script, const std::vector<std::string>& extra = {}) {
         const fs::path runDir = dir_ / name;
         fs::create_directories(runDir);
         std::ofstream(runDir / "script.txt") << script;
-        std::vector<std::string> arguments{VANTORELLE_JAVA,
-                                           "-Xcheck:jni",
-                                           "-Djava.library.path=" VANTORELLE_JVM_LIBRARY_PATH,
-                                           "-jar",
-                                           VANTORELLE_JVM_HOST_JAR,
-                                           "--offscreen",
-                                           "--frame",
-                                           "768x1366",
-                                           "--lang",
-                                           "zh",
-                                           "--res",
-                                           VANTORELLE_RES_DIR,
-                                           "--data",
-                                           data().string(),
-                                           "--server",
-                                           "http://127.0.0.1:9/",
-                                           "--script",
-                                           (runDir / "script.txt").string(),
-                                           "--shots",
-                                           (runDir / "shots").string(),
-                                           "--video-load",
-                                           std::to_string(kVideoLoad),
-                                           "--video-length",
-                                           std::to_string(kVideoLength)};
+        std::vector<std::string> arguments;
+        if (host == Host::Jvm) {
+            arguments = {VANTORELLE_JAVA, "-Xcheck:jni",
+                         "-Djava.library.path=" VANTORELLE_JVM_LIBRARY_PATH, "-jar",
+                         VANTORELLE_JVM_HOST_JAR};
+        } else {
+            arguments = {VANTORELLE_DESKTOP_EXE};
+        }
+        const std::vector<std::string> common{"--offscreen",
+                                              "--frame",
+                                              "768x1366",
+                                              "--lang",
+                                              "zh",
+                                              "--res",
+                                              VANTORELLE_RES_DIR,
+                                              "--data",
+                                              dataDir.string(),
+                                              "--server",
+                                              "http://127.0.0.1:9/",
+                                              "--script",
+                                              (runDir / "script.txt").string(),
+                                              "--shots",
+                                              (runDir / "shots").string(),
+                                              "--video-load",
+                                              std::to_string(kVideoLoad),
+                                              "--video-length",
+                                              std::to_string(kVideoLength)};
+        arguments.insert(arguments.end(), common.begin(), common.end());
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         setenv("VANTORELLE_AUDIO", "none", 1);
         RunResult result = runChild(arguments, runDir, kRunLimit);
@@ -218,12 +255,6 @@ protected:
     const fs::path dir_ = scratch_.path();
 };
 
-std::string seconds(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-}
-
 TEST_F(JvmHostRunTest, HintShareSaveRestoreAndExitThroughJni) {
     ASSERT_FALSE(dir_.empty());
     std::string error;
@@ -232,13 +263,10 @@ TEST_F(JvmHostRunTest, HintShareSaveRestoreAndExitThroughJni) {
     seed();
 
     // 1. Level 7, a hint through a video, seek-help, sent away (saved).
+    // The scene asks for a video as it opens: ready long before the hint is tapped, and the
+    // video plays in the game's time after it.
     const std::string first = "wait 1.5\ntap " + point(targets->marker) +
-                              "\nwait 1\nscreenshot level-7\n"
-                              // the scene asked for a video as it opened
-                              "background " +
-                              seconds(kVideoLoad + kClockSlack) + "\nwait 0.3\ntap " +
-                              point(targets->hint) + "\nbackground " +
-                              seconds(kVideoLength + kClockSlack) +
+                              "\nwait 1\nscreenshot level-7\ntap " + point(targets->hint) +
                               "\nwait 1\nscreenshot hinted\ntap " + point(targets->seekHelp) +
                               "\nwait 0.5\nbackground 0.2\nwait 0.2\n";
     const RunResult one = play("run-1", first);
@@ -277,6 +305,46 @@ TEST_F(JvmHostRunTest, HintShareSaveRestoreAndExitThroughJni) {
         << "the run went on after ExitByUser";
     EXPECT_EQ(passedLevels(kOtherDeviceId), 0u);
     EXPECT_FALSE(savedLevel(kOtherDeviceId));
+}
+
+TEST_F(JvmHostRunTest, TheDesktopAndJavaHostsPlayAScriptAlike) {
+    ASSERT_FALSE(dir_.empty());
+    std::string error;
+    const std::optional<Targets> targets = workOutTargets(&error);
+    ASSERT_TRUE(targets) << error;
+
+    // A hint through a video with no step in the background, then the cursor moved by keys
+    // (with Shift held for one block of paint) and tapped by Space.
+    const std::string script = "wait 1.5\ntap " + point(targets->marker) + "\nwait 1\ntap " +
+                               point(targets->hint) +
+                               "\nwait 1\nkey right\nkey right\nkey down\nkey space\n"
+                               "wait 0.3\nkey-down shift\nkey left\nkey-up shift\nwait 0.5\n";
+    struct Played {
+        Host host;
+        const char* name;
+        Save save;
+    };
+    std::vector<Played> runs{{Host::Desktop, "desktop", {}}, {Host::Jvm, "jvm", {}}};
+    for (Played& run : runs) {
+        const fs::path folder = dir_ / (std::string(run.name) + "-data");
+        seedFolder(folder);
+        const RunResult result = playOn(run.host, run.name, folder, script);
+        ASSERT_FALSE(result.timedOut) << run.name << "\n" << result.err;
+        ASSERT_EQ(result.code, 0) << run.name << "\n" << result.out << result.err;
+        run.save = saveIn(folder);
+        const auto header = vantorelle::puzzle::parseSaveHeader(run.save.header, kLevel);
+        ASSERT_TRUE(header) << run.name << ": no save of level 7:\n" << result.out << result.err;
+        EXPECT_EQ(header->hintsUsed, 1) << run.name << ": the hint was not granted";
+    }
+    const Save& desktop = runs[0].save;
+    const Save& jvm = runs[1].save;
+    // The hint's move, Space's and the paint's (a hold on the cursor and a block more), as the
+    // desktop host plays the keys.
+    ASSERT_GE(desktop.moves.size(), 3u);
+    // The same time and counters too: the video took the same frames on both.
+    EXPECT_EQ(jvm.header, desktop.header);
+    EXPECT_EQ(jvm.moves, desktop.moves)
+        << "the Java host did not play the keys as the desktop does";
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ import java.util.regex.Pattern;
 /**
  * The Java host: loads the game library with System.loadLibrary, answers its host calls (RoDevaz,
  * AppActivity) and runs the game in a window or offscreen, optionally playing an input script, with
- * the desktop host's options. The game runs on this thread; videos report from another.
+ * the desktop host's options and its keys. The game runs on this thread; videos run on its
+ * frames and report from another.
  */
 public final class Main {
     private static final Pattern DEVICE_ID = Pattern.compile("[0-9a-f]{32}");
@@ -83,20 +84,17 @@ public final class Main {
         }
 
         System.loadLibrary("vantorelle");
-        boolean scripted = !options.script.isEmpty();
-        if (scripted) {
-            ScriptRunner.load();
-            String error = ScriptRunner.prepare(
-                    options.script, options.shots, options.offscreen, options.screenshot);
-            if (error != null) {
-                System.err.println("vantorelle-jvm: " + error);
-                return 2;
-            }
-        }
-
+        NativeHost.load();
         AppActivity activity = new AppActivity();
-        SimulatedVideos videos = new SimulatedVideos(activity, !options.noVideos,
-                Math.round(options.videoLoad * 1000), Math.round(options.videoLength * 1000));
+        SimulatedVideos videos = new SimulatedVideos(
+                activity, !options.noVideos, options.videoLoad, options.videoLength);
+        boolean scripted = !options.script.isEmpty();
+        String error = NativeHost.prepare(
+                videos, options.script, options.shots, options.offscreen, options.screenshot);
+        if (error != null) {
+            System.err.println("vantorelle-jvm: " + error);
+            return 2;
+        }
         RoDevaz.attach(deviceId, videos);
         long frames = options.frames;
         if (options.offscreen && !scripted && frames == 0) {
@@ -109,8 +107,9 @@ public final class Main {
                 activity.start(Paths.get(options.resources).toAbsolutePath().normalize().toString(),
                         data.toString(), options.width, options.height, options.offscreen, scale,
                         frames, options.language, options.server);
+        boolean screenshotsFailed = NativeHost.finish();
         videos.stop();
-        if (scripted && ScriptRunner.finish() && code == 0) {
+        if (scripted && screenshotsFailed && code == 0) {
             code = 1;
         }
         return code;
