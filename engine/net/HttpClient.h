@@ -55,6 +55,9 @@ public:
 private:
     struct Job;
     struct Immediate;
+    // The browser's form (HttpClientWeb.cpp) hears of an ended transfer here.
+    friend void webTransferEnded(int id, int status, const char* data, int length,
+                                 const char* error);
 
     HttpClient();
     ~HttpClient();
