@@ -60,6 +60,13 @@ public:
         app->delegate_.applicationWillTerminate();
     }
 
+    static void handleNow(const InputEvent& event) {
+        Application* app = Application::getInstance();
+        if (app && app->input_ && !ended) {
+            app->input_->handle(event);
+        }
+    }
+
     static int start(Application& app, const RunOptions& options) {
         app.options_ = options;
         app.quitting_ = false;
@@ -95,6 +102,10 @@ int Application::run(const RunOptions& options) {
 
 void endWebRun() {
     WebFrameLoop::end();
+}
+
+void handleWebEventNow(const InputEvent& event) {
+    WebFrameLoop::handleNow(event);
 }
 
 unsigned long long webFramesRun() {

@@ -11,6 +11,12 @@ namespace engine {
 // Nothing when no run is going on.
 void endWebRun();
 
+// Handles a report of the page's at once, not at the next frame: a hidden page is given no
+// frames, and what the game does on going to the background (saving) must happen before the
+// browser may stop the page. Nothing when no run is going on.
+struct InputEvent;
+void handleWebEventNow(const InputEvent& event);
+
 // Frames the loop has run since the run began.
 unsigned long long webFramesRun();
 
