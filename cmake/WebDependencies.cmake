@@ -71,3 +71,6 @@ add_compile_options("SHELL:$<$<COMPILE_LANGUAGE:CXX>:-include ${PROJECT_SOURCE_D
 # RapidJSON's iterators compare in a way C++20 finds ambiguous; clang says so at every loop of
 # ours over a JSON object (GCC, natively, does not).
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-ambiguous-reversed-operator>)
+# A fix to this emscripten's in-memory file system, for every program (the page and the suites).
+set(VANTORELLE_WEB_PRE_JS ${PROJECT_SOURCE_DIR}/engine/storage/MemfsRenameWeb.js)
+add_link_options("SHELL:--pre-js ${VANTORELLE_WEB_PRE_JS}")

@@ -4,7 +4,7 @@
 // floating-point from_chars and to_chars: the standard names, answered by engine/core/CharConv.h.
 // Natively the standard library's own are used and this file is not compiled.
 
-#include "engine/core/CharConv.h"
+#include "CharConv.h"  // beside this file: it is force-included before any include path
 
 namespace std {
 
