@@ -33,27 +33,35 @@ EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, fl
     const context = cache.context;
     context.font = font;
     const probe = context.measureText("Hg");
-    const ascent = Math.ceil(probe.fontBoundingBoxAscent !== undefined ? probe.fontBoundingBoxAscent
-                                                                       : fontPx * 0.8);
-    const descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined ? probe.fontBoundingBoxDescent
-                                                                         : fontPx * 0.2);
+    // Whole-pixel metrics, rounded up as the desktop's hinted ones.
+    const ascent = Math.ceil(probe.fontBoundingBoxAscent !== undefined
+                                  ? probe.fontBoundingBoxAscent : fontPx * 0.8);
+    const descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined
+                                   ? probe.fontBoundingBoxDescent : fontPx * 0.2);
     const lineHeight = ascent + descent;
     const widthOf = function(s) { return context.measureText(s).width; };
-    // A break may follow a space, and may come before or after a CJK character.
+    // A break may follow a space, and may come before or after a CJK character, but never
+    // before closing punctuation nor after opening punctuation.
     const isCjk = function(c) {
         const code = c.codePointAt(0);
         return (code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF);
     };
+    const closing = "\u3001\u3002\uff0c\uff01\uff1f\uff1b\uff1a\uff09\u300d\u300f\u3011\u300b\u3009" +
+                    ",.!?;:)]}%";
+    const opening = "\uff08\u300c\u300e\u3010\u300a\u3008([{";
     const pieces = function(paragraph) {
         const out = [];
         let current = "";
         for (const c of paragraph) {
-            if (isCjk(c) && current !== "") {
+            if (closing.indexOf(c) >= 0 && current === "" && out.length > 0) {
+                current = out.pop();
+            } else if (isCjk(c) && current !== "" &&
+                       opening.indexOf(current[current.length - 1]) < 0) {
                 out.push(current);
                 current = "";
             }
             current += c;
-            if (c === " " || isCjk(c)) {
+            if ((c === " " || isCjk(c)) && opening.indexOf(c) < 0) {
                 out.push(current);
                 current = "";
             }
