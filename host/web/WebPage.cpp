@@ -20,6 +20,34 @@ EM_JS(char*, vantorelle_page_parameter, (const char* namePtr), {
     return value === null ? 0 : allocateUTF8(value);
 });
 
+// The game server for this page. A page address is anyone's to write, and the game sends its
+// device id and saves to the server, so `?server=` is taken only for this page's own origin or
+// this machine (the tests' servers). Without it: the page's origin when the page comes from
+// another machine (the game server serving the page), else the build's setting (empty).
+EM_JS(char*, vantorelle_page_server, (const char* buildUrlPtr), {
+    const loopback = function(host) {
+        return host === "127.0.0.1" || host === "localhost" || host === "[::1]";
+    };
+    const here = window.location;
+    const asked = new URLSearchParams(here.search).get("server");
+    if (asked !== null) {
+        try {
+            const url = new URL(asked, here.href);
+            if ((url.protocol === "http:" || url.protocol === "https:") &&
+                (url.origin === here.origin || loopback(url.hostname))) {
+                return allocateUTF8(url.href.endsWith("/") ? url.href : url.href + "/");
+            }
+        } catch (error) {
+        }
+        console.warn("vantorelle: ignoring ?server=" + asked +
+                     ": only this page's origin or this machine may be the game server");
+    }
+    if (!loopback(here.hostname) && (here.protocol === "http:" || here.protocol === "https:")) {
+        return allocateUTF8(here.origin + "/");
+    }
+    return allocateUTF8(UTF8ToString(buildUrlPtr));
+});
+
 EM_JS(void, vantorelle_page_frame, (double frames, int ready), {
     const status = window.vantorelle || (window.vantorelle = {});
     status.frames = frames;
@@ -58,6 +86,13 @@ std::string pageParameter(const std::string& name) {
         return {};
     }
     std::string text = value;
+    std::free(value);
+    return text;
+}
+
+std::string pageServerUrl(const std::string& buildUrl) {
+    char* value = vantorelle_page_server(buildUrl.c_str());
+    std::string text = value ? value : buildUrl;
     std::free(value);
     return text;
 }

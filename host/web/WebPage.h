@@ -21,6 +21,10 @@ PageViewport pageViewport();
 // A setting from the page's address (?name=value), empty when not given.
 std::string pageParameter(const std::string& name);
 
+// The game server's base URL: `?server=URL` when it is this page's origin or this machine,
+// else the page's origin when the page comes from another machine, else `buildUrl`.
+std::string pageServerUrl(const std::string& buildUrl);
+
 // The page's status object (window.vantorelle): frames drawn, and ready once the first scene
 // is on screen.
 void reportFrame(unsigned long long frames, bool ready);

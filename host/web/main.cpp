@@ -20,6 +20,7 @@
 #include "host/desktop/VideoCover.h"
 #include "host/web/WebHostServices.h"
 #include "host/web/WebPage.h"
+#include "vantorelle/BuildSettings.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ int main() {
     HostConfig config;
     config.resourceRoot = kResourceRoot;
     config.writableDirectory = kDataDirectory;
-    // The game server: ?server=URL, else the build's.
-    config.serverUrl = web::pageParameter("server");
+    config.serverUrl = web::pageServerUrl(settings::kServerUrl);
     const std::string language = web::pageParameter("lang");
     if (language == "zh") {
         config.language = engine::Language::Chinese;
