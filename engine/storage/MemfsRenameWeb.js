@@ -5,6 +5,9 @@
 // is taken out as the rename succeeds.
 Module["preRun"] = [].concat(Module["preRun"] || []);
 Module["preRun"].unshift(function () {
+    if (typeof FS === "undefined" || !FS.rename) {
+        return;  // a program without a file system
+    }
     var rename = FS.rename;
     FS.rename = function (oldPath, newPath) {
         var replaced = null;
