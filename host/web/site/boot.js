@@ -138,6 +138,21 @@
         history.go(-2);
     };
 
+    // The game's frame is fixed at the start; a window that changes size afterwards (a phone
+    // turned, a resized window) shows the same frame scaled to fit, still letterboxed. The
+    // input follows the canvas's size on the page.
+    const fit = function () {
+        if (!canvas.width || !canvas.height) {
+            return;
+        }
+        const aspect = canvas.width / canvas.height;
+        const height = Math.min(window.innerHeight, window.innerWidth / aspect);
+        canvas.style.setProperty("width", height * aspect + "px", "important");
+        canvas.style.setProperty("height", height + "px", "important");
+    };
+    window.addEventListener("resize", fit);
+    status.fit = fit;
+
     // Keys reach the game while the canvas has the focus: give it at once and on every touch.
     canvas.addEventListener("pointerdown", function () { canvas.focus(); });
     window.addEventListener("load", function () { canvas.focus(); });
