@@ -115,8 +115,15 @@
     window.addEventListener("pagehide", function () {
         if (running()) {
             Module._vantorelle_page_closing();
+            status.closed = true;
         }
         flush();
+    });
+    // A page the browser kept and shows again (back and forward) had its run ended: start anew.
+    window.addEventListener("pageshow", function (event) {
+        if (event.persisted && status.closed) {
+            window.location.reload();
+        }
     });
 
     // Back: one entry of our own in the history; the browser's back takes it and we put it back.
