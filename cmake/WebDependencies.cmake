@@ -10,6 +10,10 @@ if(NOT EXISTS ${VANTORELLE_WEB_DEPS_FILE})
 endif()
 include(${VANTORELLE_WEB_DEPS_FILE})
 
+# emcc's JavaScript optimiser (every link) needs Debian's acorn, however the build is started.
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # web_dependency(<target> <prefix> <archives...>)
 function(web_dependency target prefix)
     add_library(${target} INTERFACE IMPORTED GLOBAL)
