@@ -39,7 +39,36 @@ EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, fl
     const descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined
                                    ? probe.fontBoundingBoxDescent : fontPx * 0.2);
     const lineHeight = ascent + descent;
-    const widthOf = function(s) { return context.measureText(s).width; };
+    // Glyphs advance by whole pixels, kerning included, as the desktop's hinted layout places
+    // them: a text is as wide there as here, and wraps at the same words.
+    const metrics = cache.metrics || (cache.metrics = new Map());
+    if (metrics.size > 50000) {
+        metrics.clear();
+    }
+    const measure = function(s) {
+        const key = font + "\n" + s;
+        let width = metrics.get(key);
+        if (width === undefined) {
+            width = context.measureText(s).width;
+            metrics.set(key, width);
+        }
+        return width;
+    };
+    const place = function(s) {
+        const chars = Array.from(s);
+        const xs = [];
+        let x = 0;
+        for (let i = 0; i < chars.length; ++i) {
+            xs.push(x);
+            x += Math.round(measure(chars[i]));
+            if (i + 1 < chars.length) {
+                x += Math.round(measure(chars[i] + chars[i + 1]) - measure(chars[i]) -
+                                measure(chars[i + 1]));
+            }
+        }
+        return { chars: chars, xs: xs, width: x };
+    };
+    const widthOf = function(s) { return place(s).width; };
     // A break may follow a space, and may come before or after a CJK character, but never
     // before closing punctuation nor after opening punctuation.
     const isCjk = function(c) {
@@ -133,7 +162,10 @@ EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, fl
         } else if (align === 2) {
             x = Math.floor(room - widths[i]);
         }
-        context.fillText(line, x, top + i * lineHeight + ascent);
+        const placed = place(line);
+        placed.chars.forEach(function(c, k) {
+            context.fillText(c, x + placed.xs[k], top + i * lineHeight + ascent);
+        });
     });
     const pixels = context.getImageData(0, 0, width, height).data;
     const data = _malloc(width * height * 4);

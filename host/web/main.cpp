@@ -18,6 +18,7 @@
 #include "game/vantorelle/Vantorelle.h"
 #include "host/desktop/FrameTap.h"
 #include "host/desktop/VideoCover.h"
+#include "host/desktop/play/DesktopPlayInput.h"
 #include "host/web/WebHostServices.h"
 #include "host/web/WebPage.h"
 #include "vantorelle/BuildSettings.h"
@@ -34,6 +35,8 @@ struct WebHost {
     std::unique_ptr<web::WebHostServices> services;
     desktop::VideoCover cover;
     desktop::FrameTap tap;
+    // Keys and clicks on the play scene, as the touches a finger would make (the desktop's).
+    desktop::DesktopPlayInput playInput;
     bool firstScene = false;
     unsigned long long frames = 0;
 };
@@ -56,8 +59,10 @@ void handleNow(engine::InputEvent::Type type) {
 }  // namespace
 
 int main() {
-    host = new WebHost();
     const web::PageViewport viewport = web::pageViewport();
+    // Known before the host's screens and the game start, as on the desktop.
+    engine::Director::getInstance().setFrameSize(viewport.frame.width, viewport.frame.height);
+    host = new WebHost();
 
     HostConfig config;
     config.resourceRoot = kResourceRoot;
@@ -80,7 +85,6 @@ int main() {
     // The game's frames drive the videos, as in the desktop host's scripted runs.
     videos.gameClock = true;
     host->services = std::make_unique<web::WebHostServices>(kDataDirectory, videos);
-    engine::Director::getInstance().setFrameSize(viewport.frame.width, viewport.frame.height);
     host->services->setExitHandler([] {
         engine::endWebRun();
         web::leavePage();

@@ -148,14 +148,20 @@
     // The game's frame is fixed at the start; a window that changes size afterwards (a phone
     // turned, a resized window) shows the same frame scaled to fit, still letterboxed. The
     // input follows the canvas's size on the page.
+    // The frame's shape is known once the game has drawn (before, the canvas has the browser's
+    // default size).
+    let aspect = 0;
     const fit = function () {
-        if (!canvas.width || !canvas.height) {
+        if (!aspect) {
             return;
         }
-        const aspect = canvas.width / canvas.height;
         const height = Math.min(window.innerHeight, window.innerWidth / aspect);
         canvas.style.setProperty("width", height * aspect + "px", "important");
         canvas.style.setProperty("height", height + "px", "important");
+    };
+    status.onReady = function () {
+        aspect = canvas.width / canvas.height;
+        fit();
     };
     window.addEventListener("resize", fit);
     status.fit = fit;
