@@ -126,13 +126,22 @@
         }
     });
 
-    // Back: one entry of our own in the history; the browser's back takes it and we put it back.
-    history.pushState({ vantorelle: true }, "");
+    // Back: one entry of our own in the history (kept over reloads); the browser's back takes it
+    // and we put it back. Browsers skip entries added before the player touched the page, so it
+    // is added on the first touch, click or key.
+    const keepBackEntry = function () {
+        if (!status.ended && (!history.state || !history.state.vantorelle)) {
+            history.pushState({ vantorelle: true }, "");
+        }
+    };
+    ["pointerdown", "keydown"].forEach(function (type) {
+        window.addEventListener(type, keepBackEntry, { capture: true });
+    });
     window.addEventListener("popstate", function () {
         if (status.ended) {
             return;
         }
-        history.pushState({ vantorelle: true }, "");
+        keepBackEntry();
         if (running()) {
             Module._vantorelle_page_back();
         }
