@@ -8,7 +8,8 @@
 //     workers; no callback runs after it. It also runs at process exit.
 // Responses reach the callback through Director::performOnMainThread, so they run at the start
 // of a frame. Destroy the client before the director: a worker may be handing a response over.
-// Everything but the workers runs on the main thread.
+// Everything but the workers runs on the main thread. The web build has no threads: there every
+// transfer is a browser fetch with the same queue, time-outs and shutdown (HttpClientWeb.cpp).
 
 #include <atomic>
 #include <condition_variable>
@@ -55,6 +56,9 @@ public:
 private:
     struct Job;
     struct Immediate;
+    // The browser's form (HttpClientWeb.cpp) hears of an ended transfer here.
+    friend void webTransferEnded(int id, int status, const char* data, int length,
+                                 const char* error);
 
     HttpClient();
     ~HttpClient();

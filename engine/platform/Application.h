@@ -70,6 +70,9 @@ public:
     std::string getLanguageCode() const override;
 
 private:
+    // The browser's frame loop (ApplicationRunWeb.cpp) drives the application turn by turn.
+    friend class WebFrameLoop;
+
     ApplicationDelegate& delegate_;
     RunOptions options_;
     GLContextAttributes attributes_;

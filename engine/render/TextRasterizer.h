@@ -24,7 +24,8 @@ struct TextStyle {
     VerticalTextAlignment verticalAlignment = VerticalTextAlignment::Top;
 };
 
-// Lays text out with Pango and rasterises it with Cairo: white glyphs, premultiplied alpha,
+// Lays text out with Pango and rasterises it with Cairo (in the web build: the browser's canvas
+// with the page's fonts, TextRasterizerWeb.cpp): white glyphs, premultiplied alpha,
 // to be tinted when drawn. Works without a GPU. The picture is the box: `width` x `height`
 // when given, else the laid-out text's size rounded up; empty text gives an empty image.
 Image rasterizeText(const std::string& text, const TextStyle& style);

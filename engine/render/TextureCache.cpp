@@ -15,6 +15,12 @@ namespace {
 // Sheets of at least this many pixels are decoded ahead (the full-HD sheets the first frames
 // draw: the map background and the controls).
 constexpr std::int64_t kDecodeAheadPixels = 2 * 1024 * 1024;
+// The browser build has no threads: every sheet is decoded when first drawn.
+#ifdef __EMSCRIPTEN__
+constexpr bool kDecodeAhead = false;
+#else
+constexpr bool kDecodeAhead = true;
+#endif
 
 }  // namespace
 
@@ -38,7 +44,7 @@ Texture* TextureCache::addImage(const std::string& filename) {
     int width = 0, height = 0;
     Texture* texture = nullptr;
     if (probeRgbaPng(bytes, width, height)) {
-        if (std::int64_t(width) * height >= kDecodeAheadPixels &&
+        if (kDecodeAhead && std::int64_t(width) * height >= kDecodeAheadPixels &&
             Director::getInstance().hasRenderer()) {
             // The largest sheets start decoding at once on a thread of their own, while the
             // launch goes on; the first draw takes the result. Only the largest: pictures

@@ -14,7 +14,7 @@ namespace vantorelle::desktop {
 namespace {
 
 const engine::Color4B kCover(18, 18, 24, 255);
-const engine::Color3B kText(240, 240, 240);
+const engine::Color3B kText{240, 240, 240};
 constexpr float kTitleSize = 44;
 constexpr float kCountdownSize = 96;
 

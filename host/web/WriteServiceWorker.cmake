@@ -1,0 +1,16 @@
+# cmake -DSITE=<site folder> -DTEMPLATE=<sw.js.in> -P WriteServiceWorker.cmake
+# Writes SITE/sw.js listing every file of the site, named by the digest of their contents.
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digests "")
+set(listed "\"./\"")
+foreach(file ${files})
+    file(SHA256 ${SITE}/${file} digest)
+    string(APPEND digests "${file} ${digest}\n")
+    string(APPEND listed ", \"${file}\"")
+endforeach()
+string(SHA256 DIGEST "${digests}")
+string(SUBSTRING ${DIGEST} 0 16 DIGEST)
+set(FILES ${listed})
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
