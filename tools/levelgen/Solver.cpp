@@ -6,6 +6,7 @@
 
 #include "tools/levelgen/DeducerInternal.h"
 #include "tools/levelgen/Random.h"
+#include "tools/levelgen/Walk.h"
 
 namespace vantorelle::levelgen {
 namespace {
@@ -447,6 +448,64 @@ bool hasSwap(const Deducer& deducer, const std::vector<int>& blocks) {
     return false;
 }
 
+// A block no clue covers is free, but the clues may still have no solution at all.
+bool hasFreeBlock(const Deducer& deducer) {
+    for (int block = 0; block < deducer.blockCount(); ++block) {
+        if (deducer.state(block) == Deducer::kUnknown && deducer.coveringClues(block).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walk budgets in flips per undecided block that matters: boards with many solutions take a
+// few; a board with one or none takes the whole budget, a small share of its search.
+constexpr long long kWalkFlips = 50;
+constexpr long long kSecondWalkFlips = 4;
+constexpr int kSecondWalks = 64;
+
+std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
+    std::vector<std::uint8_t> start(deducer.blockCount());
+    for (std::uint8_t& colour : start) {
+        colour = static_cast<std::uint8_t>(random.below(2));
+    }
+    return start;
+}
+
+bool walkFinds(const Deducer& deducer, Random& random) {
+    Walk walk(deducer);
+    std::vector<std::uint8_t> found;
+    return walk.find(randomStart(deducer, random), -1, false,
+                     kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
+                     found);
+}
+
+// One solution by a walk, then another one that differs in a block: walks from the first with
+// that block held at the other colour, for a few blocks taken at random.
+bool walkFindsTwo(const Deducer& deducer, Random& random) {
+    Walk walk(deducer);
+    if (walk.blocks().empty()) {
+        return false;
+    }
+    std::vector<std::uint8_t> first;
+    if (!walk.find(randomStart(deducer, random), -1, false,
+                   kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
+                   first)) {
+        return false;
+    }
+    std::vector<std::uint8_t> second;
+    for (int attempt = 0; attempt < kSecondWalks; ++attempt) {
+        const int block =
+            walk.blocks()[random.below(static_cast<std::uint32_t>(walk.blocks().size()))];
+        if (walk.find(first, block, first[block] == 0,
+                      kSecondWalkFlips * static_cast<long long>(walk.blocks().size()) + 100, random,
+                      second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SolveResult solve(int width, int height, std::span<const int> clues) {
@@ -456,6 +515,18 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
     }
     Deducer deducer(width, height, clues);
     int grade = 0;
+    // Rules 1 and 2 first: on a board they leave open with a block no clue covers, a solution
+    // found by the walk already means several, and the what-if scan would be wasted.
+    if (!deducer.deduce(kGradePair, grade)) {
+        result.status = SolveStatus::kNone;
+        return result;
+    }
+    Random random(0x5eed);
+    if (!deducer.solved() && hasFreeBlock(deducer) && walkFinds(deducer, random)) {
+        result.status = SolveStatus::kMultiple;
+        return result;
+    }
+    // The what-if scan goes on from the fixpoint of rules 1 and 2, as it would from nothing.
     if (!deducer.deduce(kGradeWhatIf, grade)) {
         result.status = SolveStatus::kNone;
         return result;
@@ -468,11 +539,10 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
             solution[block] = deducer.state(block) == 1;
         }
     } else {
-        // A block no clue covers is free, but the clues may still have no solution at all.
-        bool freeBlock = false;
-        for (int block = 0; block < deducer.blockCount(); ++block) {
-            freeBlock = freeBlock || (deducer.state(block) == Deducer::kUnknown &&
-                                      deducer.coveringClues(block).empty());
+        const bool freeBlock = hasFreeBlock(deducer);
+        if (!freeBlock && walkFindsTwo(deducer, random)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
         }
         std::vector<int> open;
         for (int clue = 0; clue < deducer.clueCount(); ++clue) {
