@@ -53,6 +53,9 @@ public:
         slot_.assign(deducer.clueCount(), -1);
     }
 
+    // Colours to try first at a branch, per block (empty: at random).
+    void setPhase(std::vector<std::uint8_t> phase) { phase_ = std::move(phase); }
+
     // The number of solutions of `clues`, up to `cap`.
     int countAll(const std::vector<int>& clues, int cap) {
         for (int attempt = 0;; ++attempt) {
@@ -348,7 +351,7 @@ private:
     // else the heuristic one.
     int choose(const std::vector<int>& clues, bool& blackFirst) {
         if (probing_ && lookAhead_ && probeChoice_ >= 0) {
-            blackFirst = random_.below(2) == 1;
+            blackFirst = firstColour(probeChoice_);
             return probeChoice_;
         }
         return branchBlock(clues, blackFirst);
@@ -357,8 +360,16 @@ private:
     // The block to branch on, -1 when no clue is open: of the most constrained open clue's
     // blocks (ties broken at random), the one touching the most open clues.
     int branchBlock(const std::vector<int>& clues, bool& blackFirst) {
-        blackFirst = random_.below(2) == 1;
-        return constrainedBlock(clues);
+        const int block = constrainedBlock(clues);
+        blackFirst = block >= 0 && firstColour(block);
+        return block;
+    }
+
+    // The colour to try first: the walk's where one ran (its colours meet almost every clue),
+    // else at random.
+    bool firstColour(int block) {
+        const bool coin = random_.below(2) == 1;
+        return phase_.empty() ? coin : phase_[block] != 0;
     }
 
     int constrainedBlock(const std::vector<int>& clues) {
@@ -404,6 +415,7 @@ private:
 
     Deducer& deducer_;
     Random random_;
+    std::vector<std::uint8_t> phase_;
     long long budget_ = 0;
     bool probing_ = true;
     bool lookAhead_ = true;
@@ -458,6 +470,16 @@ bool hasFreeBlock(const Deducer& deducer) {
     return false;
 }
 
+std::vector<int> openClues(const Deducer& deducer) {
+    std::vector<int> open;
+    for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+        if (deducer.active(clue)) {
+            open.push_back(clue);
+        }
+    }
+    return open;
+}
+
 // Walk budgets in flips per undecided block that matters: boards with many solutions take a
 // few; a board with one or none takes the whole budget, a small share of its search.
 constexpr long long kWalkFlips = 50;
@@ -472,26 +494,24 @@ std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
     return start;
 }
 
-bool walkFinds(const Deducer& deducer, Random& random) {
+// A walk from random colours; `colours` keeps the walk's end even when it failed.
+bool walkFinds(const Deducer& deducer, Random& random, std::vector<std::uint8_t>& colours) {
     Walk walk(deducer);
-    std::vector<std::uint8_t> found;
     return walk.find(randomStart(deducer, random), -1, false,
                      kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
-                     found);
+                     colours);
 }
 
-// One solution by a walk, then another one that differs in a block: walks from the first with
-// that block held at the other colour, for a few blocks taken at random.
-bool walkFindsTwo(const Deducer& deducer, Random& random) {
+// One solution by a walk, left in `first`, then another one that differs in a block: walks
+// from the first with that block held at the other colour, for a few blocks taken at random.
+// The number of solutions found, 0 to 2.
+int walkFindsTwo(const Deducer& deducer, Random& random, std::vector<std::uint8_t>& first) {
     Walk walk(deducer);
-    if (walk.blocks().empty()) {
-        return false;
-    }
-    std::vector<std::uint8_t> first;
-    if (!walk.find(randomStart(deducer, random), -1, false,
+    if (walk.blocks().empty() ||
+        !walk.find(randomStart(deducer, random), -1, false,
                    kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
                    first)) {
-        return false;
+        return 0;
     }
     std::vector<std::uint8_t> second;
     for (int attempt = 0; attempt < kSecondWalks; ++attempt) {
@@ -500,10 +520,10 @@ bool walkFindsTwo(const Deducer& deducer, Random& random) {
         if (walk.find(first, block, first[block] == 0,
                       kSecondWalkFlips * static_cast<long long>(walk.blocks().size()) + 100, random,
                       second)) {
-            return true;
+            return 2;
         }
     }
-    return false;
+    return 1;
 }
 
 }  // namespace
@@ -515,15 +535,24 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
     }
     Deducer deducer(width, height, clues);
     int grade = 0;
-    // Rules 1 and 2 first: on a board they leave open with a block no clue covers, a solution
-    // found by the walk already means several, and the what-if scan would be wasted.
+    // Rules 1 and 2 first: a board they leave open with a block no clue covers has several
+    // solutions or none, and the what-if scan, which only grades a unique one, would be wasted.
     if (!deducer.deduce(kGradePair, grade)) {
         result.status = SolveStatus::kNone;
         return result;
     }
     Random random(0x5eed);
-    if (!deducer.solved() && hasFreeBlock(deducer) && walkFinds(deducer, random)) {
-        result.status = SolveStatus::kMultiple;
+    std::vector<std::uint8_t> phase;
+    if (!deducer.solved() && hasFreeBlock(deducer)) {
+        // A free block takes either colour in any solution: several, unless there is none.
+        if (walkFinds(deducer, random, phase)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        Search search(deducer);
+        search.setPhase(std::move(phase));
+        result.status = search.countAll(openClues(deducer), 1) > 0 ? SolveStatus::kMultiple
+                                                                   : SolveStatus::kNone;
         return result;
     }
     // The what-if scan goes on from the fixpoint of rules 1 and 2, as it would from nothing.
@@ -539,42 +568,43 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
             solution[block] = deducer.state(block) == 1;
         }
     } else {
-        const bool freeBlock = hasFreeBlock(deducer);
-        if (!freeBlock && walkFindsTwo(deducer, random)) {
+        const int walked = walkFindsTwo(deducer, random, phase);
+        if (walked == 2) {
             result.status = SolveStatus::kMultiple;
             return result;
         }
-        std::vector<int> open;
-        for (int clue = 0; clue < deducer.clueCount(); ++clue) {
-            if (deducer.active(clue)) {
-                open.push_back(clue);
+        const std::vector<int> open = openClues(deducer);
+        std::vector<int> undecided;
+        for (int block = 0; block < deducer.blockCount(); ++block) {
+            if (deducer.state(block) == Deducer::kUnknown) {
+                undecided.push_back(block);
             }
         }
+        const std::size_t before = deducer.mark();
         Search search(deducer);
-        if (!freeBlock) {
-            std::vector<int> undecided;
-            for (int block = 0; block < deducer.blockCount(); ++block) {
-                if (deducer.state(block) == Deducer::kUnknown) {
-                    undecided.push_back(block);
-                }
+        if (walked == 1) {
+            // The walk's solution, put in place for the swap test.
+            for (const int block : undecided) {
+                deducer.assign(block, phase[block] != 0);
             }
-            const std::size_t before = deducer.mark();
+        } else {
+            search.setPhase(std::move(phase));
             if (!search.settleAll(open)) {
                 result.status = SolveStatus::kNone;
                 return result;
             }
-            if (hasSwap(deducer, undecided)) {
-                result.status = SolveStatus::kMultiple;
-                return result;
-            }
-            deducer.undo(before);
         }
-        const int count = search.countAll(open, freeBlock ? 1 : 2);
+        if (hasSwap(deducer, undecided)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        deducer.undo(before);
+        const int count = search.countAll(open, 2);
         if (count == 0) {
             result.status = SolveStatus::kNone;
             return result;
         }
-        if (count > 1 || freeBlock) {
+        if (count > 1) {
             result.status = SolveStatus::kMultiple;
             return result;
         }

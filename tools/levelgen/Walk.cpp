@@ -142,9 +142,6 @@ bool Walk::find(const std::vector<std::uint8_t>& start, int pinned, bool pinnedB
         }
         flip(slot);
     }
-    if (!violated_.empty()) {
-        return false;
-    }
     colours.assign(deducer_.blockCount(), 0);
     for (int block = 0; block < deducer_.blockCount(); ++block) {
         const int slot = slotOf_[block];
@@ -152,6 +149,9 @@ bool Walk::find(const std::vector<std::uint8_t>& start, int pinned, bool pinnedB
                          : deducer_.state(block) == Deducer::kUnknown
                              ? start[block]
                              : static_cast<std::uint8_t>(deducer_.state(block) == 1);
+    }
+    if (!violated_.empty()) {
+        return false;
     }
     return true;
 }

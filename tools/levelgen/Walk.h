@@ -20,8 +20,9 @@ public:
 
     // Looks for colours of the undecided blocks meeting every open clue within `flips` flips,
     // from `start` (per block, 1 = black; decided blocks are ignored). `pinned`, when not
-    // negative, is an undecided block held at `pinnedBlack`. On success `colours` holds every
-    // block (decided ones as decided).
+    // negative, is an undecided block held at `pinnedBlack`. `colours` gets every block
+    // (decided ones as decided) as the walk left them: on success a solution, else colours
+    // that meet most clues.
     bool find(const std::vector<std::uint8_t>& start, int pinned, bool pinnedBlack, long long flips,
               Random& random, std::vector<std::uint8_t>& colours);
 

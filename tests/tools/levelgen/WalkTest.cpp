@@ -97,7 +97,6 @@ TEST(WalkTest, ReportsNothingWithoutASolution) {
     Random random(5);
     std::vector<std::uint8_t> colours;
     EXPECT_FALSE(walk.find(noise(9, random), -1, false, 100000, random, colours));
-    EXPECT_TRUE(colours.empty());
 }
 
 }  // namespace
