@@ -485,6 +485,10 @@ std::vector<int> openClues(const Deducer& deducer) {
 constexpr long long kWalkFlips = 50;
 constexpr long long kSecondWalkFlips = 4;
 constexpr int kSecondWalks = 64;
+// A repair is tried where a walk left at most this many clues off their count, with the blocks
+// within these many rows and columns of them searched again.
+constexpr int kRepairClues = 24;
+constexpr int kRepairReach[] = {2, 4, 8};
 
 std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
     std::vector<std::uint8_t> start(deducer.blockCount());
@@ -494,23 +498,79 @@ std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
     return start;
 }
 
-// A walk from random colours; `colours` keeps the walk's end even when it failed.
-bool walkFinds(const Deducer& deducer, Random& random, std::vector<std::uint8_t>& colours) {
-    Walk walk(deducer);
-    return walk.find(randomStart(deducer, random), -1, false,
-                     kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
-                     colours);
+// Where a walk stopped short, most of its colours are right: the blocks near the clues it left
+// off their count are searched again, completely, with the rest held at the walk's colours, in
+// widening squares. True with `colours` a solution when one is found; the deducer is left as
+// it was.
+bool repair(Deducer& deducer, std::vector<std::uint8_t>& colours) {
+    const int width = deducer.width();
+    const int height = deducer.height();
+    std::vector<int> off;
+    std::vector<int> window;
+    for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+        if (!deducer.active(clue)) {
+            continue;
+        }
+        deducer.blocksOf(clue, deducer.unknownMask(clue), window);
+        int blacks = 0;
+        for (const int block : window) {
+            blacks += colours[block];
+        }
+        if (blacks != deducer.remaining(clue)) {
+            off.push_back(deducer.clueBlock(clue));
+        }
+    }
+    if (off.empty() || static_cast<int>(off.size()) > kRepairClues) {
+        return false;
+    }
+    std::vector<std::uint8_t> near(deducer.blockCount());
+    for (const int reach : kRepairReach) {
+        std::fill(near.begin(), near.end(), 0);
+        for (const int centre : off) {
+            const int row = centre / width;
+            const int col = centre % width;
+            for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+                for (int c = std::max(0, col - reach); c <= std::min(width - 1, col + reach); ++c) {
+                    near[r * width + c] = 1;
+                }
+            }
+        }
+        const std::size_t before = deducer.mark();
+        bool holds = true;
+        for (int block = 0; block < deducer.blockCount() && holds; ++block) {
+            if (!near[block] && deducer.state(block) == Deducer::kUnknown) {
+                holds = deducer.assign(block, colours[block] != 0);
+            }
+        }
+        Search search(deducer);
+        if (holds && deducer.propagate() && search.settleAll(openClues(deducer))) {
+            for (int block = 0; block < deducer.blockCount(); ++block) {
+                if (deducer.state(block) != Deducer::kUnknown) {
+                    colours[block] = deducer.state(block) == 1 ? 1 : 0;
+                }
+            }
+            deducer.undo(before);
+            return true;
+        }
+        deducer.undo(before);
+    }
+    return false;
 }
 
-// One solution by a walk, left in `first`, then another one that differs in a block: walks
-// from the first with that block held at the other colour, for a few blocks taken at random.
-// The number of solutions found, 0 to 2.
-int walkFindsTwo(const Deducer& deducer, Random& random, std::vector<std::uint8_t>& first) {
+// A walk from random colours, then its repair; `colours` keeps the walk's end when both failed.
+bool walkFinds(Deducer& deducer, Walk& walk, Random& random, std::vector<std::uint8_t>& colours) {
+    return walk.find(randomStart(deducer, random), -1, false,
+                     kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
+                     colours) ||
+           repair(deducer, colours);
+}
+
+// One solution by a walk (and its repair), left in `first`, then another one that differs in
+// a block: walks from the first with that block held at the other colour, for a few blocks
+// taken at random. The number of solutions found, 0 to 2.
+int walkFindsTwo(Deducer& deducer, Random& random, std::vector<std::uint8_t>& first) {
     Walk walk(deducer);
-    if (walk.blocks().empty() ||
-        !walk.find(randomStart(deducer, random), -1, false,
-                   kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
-                   first)) {
+    if (walk.blocks().empty() || !walkFinds(deducer, walk, random, first)) {
         return 0;
     }
     std::vector<std::uint8_t> second;
@@ -545,7 +605,8 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
     std::vector<std::uint8_t> phase;
     if (!deducer.solved() && hasFreeBlock(deducer)) {
         // A free block takes either colour in any solution: several, unless there is none.
-        if (walkFinds(deducer, random, phase)) {
+        Walk walk(deducer);
+        if (walkFinds(deducer, walk, random, phase)) {
             result.status = SolveStatus::kMultiple;
             return result;
         }

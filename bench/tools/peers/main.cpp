@@ -1,6 +1,6 @@
 // bench_peers: our solver and generator side by side with outside programs on this machine.
 //
-//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 60] [--repeat 3] [--keep DIR]
+//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 100] [--repeat 3] [--keep DIR]
 //   bench_peers generator [--sizes ...] [--counts 20,10,4,2] [--repeat 1]
 //   bench_peers startup [--repeat 200]
 //
@@ -16,9 +16,11 @@
 // run fail. Per kind and size: the sums of per-board medians over --repeat runs, their ratio,
 // and the worst single board.
 //
-// generator: per size, the peer's time per puzzle (`--generate N WxH`) against
-// `levelgen generate --jobs 1` on random pictures at grades 3 and 2; every level made is checked
-// to be unique with its picture as the solution, by the solver and by CaDiCaL.
+// generator: per size and kind of picture (random, checkerboard, the solutions of the peer's
+// own puzzles, blobs, stripes), the peer's time per puzzle (`--generate N WxH`) against
+// `levelgen generate --jobs 1` at grades 3 and 2, taking turns; the ratios are of the medians
+// over --repeat runs. Every level made is checked to be unique with its picture as the
+// solution, by the solver and by CaDiCaL.
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,7 @@
 
 #include <ccadical.h>
 
+#include "../BenchSets.h"
 #include "Boards.h"
 #include "Process.h"
 #include "game/puzzle/Level.h"
@@ -421,72 +424,119 @@ int runSolver(const Options& options) {
     return 0;
 }
 
+const char* const kPictureKinds[] = {"random", "checker", "peer", "blobs", "stripes"};
+
+// `count` pictures of one kind: random noise; a checkerboard; the solutions of the peer's own
+// puzzles; blobs like drawn art; stripes two blocks wide, turning at random between rows and
+// columns.
+std::vector<std::vector<bool>> picturesOf(const Options& options, const std::string& kind,
+                                          int width, int height, int count, Random& random,
+                                          const TempDir& dir) {
+    std::vector<std::vector<bool>> pictures;
+    const int blocks = width * height;
+    if (kind == "peer") {
+        for (const PeerBoard& board : peerBoards(options, width, height, count, dir, nullptr)) {
+            const SolveResult solved = solve(board.width, board.height, board.clues);
+            if (solved.status != SolveStatus::kUnique) {
+                throw std::runtime_error("a peer puzzle at " + sizeName(width, height) +
+                                         " is not unique to the solver");
+            }
+            pictures.push_back(solved.solution);
+        }
+        return pictures;
+    }
+    for (int at = 0; at < count; ++at) {
+        std::vector<bool> bits(blocks);
+        const bool columns = random.below(2) == 1;
+        for (int block = 0; block < blocks; ++block) {
+            const int row = block / width;
+            const int col = block % width;
+            if (kind == "random") {
+                bits[block] = random.below(2) == 1;
+            } else if (kind == "checker") {
+                bits[block] = (row + col + at) % 2 == 1;
+            } else if (kind == "stripes") {
+                bits[block] = ((columns ? col : row) + at) / 2 % 2 == 1;
+            }
+        }
+        if (kind == "blobs") {
+            bits = blobPicture(width, height, random);
+        }
+        pictures.push_back(std::move(bits));
+    }
+    return pictures;
+}
+
 int runGenerator(const Options& options) {
     TempDir dir;
     int failures = 0;
-    std::printf("%-6s %5s %12s %12s %7s %12s %7s  %s\n", "size", "count", "peer_ms", "grade3_ms",
-                "ratio", "grade2_ms", "ratio", "levels made (g3, g2)");
+    std::printf("%-6s %-8s %5s %12s %12s %7s %12s %7s  %s\n", "size", "picture", "count", "peer_ms",
+                "grade3_ms", "ratio", "grade2_ms", "ratio", "levels made (g3, g2)");
     for (std::size_t index = 0; index < options.sizes.size(); ++index) {
         const auto [width, height] = options.sizes[index];
         const int count = options.counts[std::min(index, options.counts.size() - 1)];
-        std::vector<double> peerTimes;
-        for (int run = 0; run < options.repeat; ++run) {
-            double ms = 0;
-            peerBoards(options, width, height, count, dir, &ms);
-            peerTimes.push_back(ms / count);
-        }
-
         Random random(0x51ceu + static_cast<std::uint64_t>(width) * 1000 + height);
-        std::string pictures;
-        for (int at = 0; at < count; ++at) {
-            std::string bits;
-            for (int block = 0; block < width * height; ++block) {
-                bits += random.below(2) == 1 ? '1' : '0';
-            }
-            pictures += "random" + std::to_string(at) + " " + std::to_string(width) + " " +
-                        std::to_string(height) + " " + bits + "\n";
-        }
-        const std::string picturesPath = dir.file("pictures.txt");
-        writeWholeFile(picturesPath, pictures);
-
-        double perGrade[2] = {0, 0};
-        int made[2] = {0, 0};
-        for (const int grade : {3, 2}) {
-            const std::string out = dir.file("levels.txt");
-            std::vector<double> times;
-            for (int run = 0; run < options.repeat; ++run) {
-                times.push_back(
-                    runProcess({options.levelgen, "generate", "--jobs", "1", "--max-grade",
-                                std::to_string(grade), picturesPath, out},
-                               "")
-                        .ms /
-                    count);
-            }
-            perGrade[3 - grade] = median(times);
-            std::istringstream levels(readWholeFile(out));
-            std::string line;
-            while (std::getline(levels, line)) {
-                const auto level = puzzle::parseLevel(line);
-                const SolveResult solved =
-                    level ? solve(*level) : SolveResult{SolveStatus::kInvalid, {}, 0};
-                const bool satUnique =
-                    level &&
-                    cadicalVerdict(options, {level->width, level->height, level->clues}, dir)
-                            .verdict == Verdict::kUnique;
-                if (solved.status != SolveStatus::kUnique || solved.solution != level->solution ||
-                    solved.grade > grade || !satUnique) {
-                    std::printf("WRONG LEVEL at %s grade %d: %s\n", sizeName(width, height).c_str(),
-                                grade, line.c_str());
-                    ++failures;
+        for (const char* kind : kPictureKinds) {
+            std::string pictures;
+            int at = 0;
+            for (const std::vector<bool>& bits :
+                 picturesOf(options, kind, width, height, count, random, dir)) {
+                std::string text;
+                for (const bool bit : bits) {
+                    text += bit ? '1' : '0';
                 }
-                ++made[3 - grade];
+                pictures += std::string(kind) + std::to_string(at++) + " " + std::to_string(width) +
+                            " " + std::to_string(height) + " " + text + "\n";
             }
+            const std::string picturesPath = dir.file("pictures.txt");
+            writeWholeFile(picturesPath, pictures);
+
+            // Taking turns: the peer making `count` puzzles, then levelgen at each grade.
+            std::vector<double> peerTimes;
+            std::vector<double> gradeTimes[2];
+            const std::string out[2] = {dir.file("levels3.txt"), dir.file("levels2.txt")};
+            for (int run = 0; run < options.repeat; ++run) {
+                double ms = 0;
+                peerBoards(options, width, height, count, dir, &ms);
+                peerTimes.push_back(ms / count);
+                for (const int grade : {3, 2}) {
+                    gradeTimes[3 - grade].push_back(
+                        runProcess({options.levelgen, "generate", "--jobs", "1", "--max-grade",
+                                    std::to_string(grade), picturesPath, out[3 - grade]},
+                                   "")
+                            .ms /
+                        count);
+                }
+            }
+            int made[2] = {0, 0};
+            for (const int grade : {3, 2}) {
+                std::istringstream levels(readWholeFile(out[3 - grade]));
+                std::string line;
+                while (std::getline(levels, line)) {
+                    const auto level = puzzle::parseLevel(line);
+                    const SolveResult solved =
+                        level ? solve(*level) : SolveResult{SolveStatus::kInvalid, {}, 0};
+                    const bool satUnique =
+                        level &&
+                        cadicalVerdict(options, {level->width, level->height, level->clues}, dir)
+                                .verdict == Verdict::kUnique;
+                    if (solved.status != SolveStatus::kUnique ||
+                        solved.solution != level->solution || solved.grade > grade || !satUnique) {
+                        std::printf("WRONG LEVEL at %s grade %d: %s\n",
+                                    sizeName(width, height).c_str(), grade, line.c_str());
+                        ++failures;
+                    }
+                    ++made[3 - grade];
+                }
+            }
+            const double peer = median(peerTimes);
+            const double grade3 = median(gradeTimes[0]);
+            const double grade2 = median(gradeTimes[1]);
+            std::printf("%-6s %-8s %5d %12.2f %12.2f %7.3f %12.2f %7.3f  %d, %d\n",
+                        sizeName(width, height).c_str(), kind, count, peer, grade3, grade3 / peer,
+                        grade2, grade2 / peer, made[0], made[1]);
+            std::fflush(stdout);
         }
-        const double peer = median(peerTimes);
-        std::printf("%-6s %5d %12.2f %12.2f %7.3f %12.2f %7.3f  %d, %d\n",
-                    sizeName(width, height).c_str(), count, peer, perGrade[0], perGrade[0] / peer,
-                    perGrade[1], perGrade[1] / peer, made[0], made[1]);
-        std::fflush(stdout);
     }
     return failures > 0 ? 1 : 0;
 }
