@@ -488,7 +488,7 @@ constexpr int kSecondWalks = 64;
 // A repair is tried where a walk left at most this many clues off their count, with the blocks
 // within these many rows and columns of them searched again.
 constexpr int kRepairClues = 24;
-constexpr int kRepairReach[] = {2, 4, 8};
+constexpr int kRepairReach[] = {3, 6, 12};
 
 std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
     std::vector<std::uint8_t> start(deducer.blockCount());
