@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/levelgen/DeducerInternal.h"
@@ -84,7 +85,13 @@ TEST_P(WalkFindTest, FindsColoursMeetingEveryClue) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, WalkFindTest,
                          testing::Values(WalkCase{6, 6, 50, false}, WalkCase{12, 12, 66, true},
-                                         WalkCase{20, 15, 83, true}, WalkCase{30, 30, 83, false}));
+                                         WalkCase{20, 15, 83, true}, WalkCase{30, 30, 83, false}),
+                         [](const testing::TestParamInfo<WalkCase>& param) {
+                             const WalkCase& c = param.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    "Keep" + std::to_string(c.keepPercent) +
+                                    (c.deduceFirst ? "AfterDeduction" : "Whole");
+                         });
 
 // Without a solution the walk never reports one, whatever its budget.
 TEST(WalkTest, ReportsNothingWithoutASolution) {
