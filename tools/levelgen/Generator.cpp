@@ -58,12 +58,33 @@ public:
             }
             tried[pick] = 1;
             deducer_.setEnabled(pick, false);
-            if (deducer_.solvesWithout(accepted_, pick, rule)) {
+            if (deducer_.derivesWithout(accepted_, pick, rule)) {
                 deducer_.saveDerivation(accepted_);
+                removed_.push_back(pick);
                 forEachNear(pick, [&](int other) { --density_[other]; });
             } else {
                 deducer_.setEnabled(pick, true);
             }
+        }
+    }
+
+    // Trials keep what-ifs that deduction from nothing may not reach within its step limit, so
+    // the clue set is checked that way; while it falls short, the removal that first broke it
+    // (found by bisection) is undone.
+    void repair(int rule) {
+        std::size_t good = 0;  // removals that a deduction from nothing is known to get through
+        while (grade(rule) == 0 && !removed_.empty()) {
+            std::size_t bad = removed_.size();
+            while (bad - good > 1) {
+                const std::size_t middle = good + (bad - good) / 2;
+                keepRemovals(middle);
+                (grade(rule) != 0 ? good : bad) = middle;
+            }
+            const int back = removed_[bad - 1];
+            removed_.erase(removed_.begin() + static_cast<std::ptrdiff_t>(bad - 1));
+            keepRemovals(removed_.size());
+            deducer_.setEnabled(back, true);
+            good = bad - 1;
         }
     }
 
@@ -89,6 +110,14 @@ public:
     }
 
 private:
+    // Only the first `count` removals made.
+    void keepRemovals(std::size_t count) {
+        deducer_.undo(0);
+        for (std::size_t at = 0; at < removed_.size(); ++at) {
+            deducer_.setEnabled(removed_[at], at >= count);
+        }
+    }
+
     // Calls `visit` for every clue whose centre is within two rows and columns of `clue`'s.
     template <typename Visit>
     void forEachNear(int clue, Visit visit) const {
@@ -111,6 +140,7 @@ private:
     std::vector<std::uint64_t> order_;  // random tie-break between equally dense clues
     std::vector<int> density_;          // enabled clues near each clue
     std::vector<std::uint8_t> removable_;
+    std::vector<int> removed_;  // clues removed, in order
     Deducer::Derivation accepted_;
 };
 
@@ -145,6 +175,7 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
                 picture, full,
                 pictureSeed(picture, options.seed + static_cast<std::uint64_t>(attempt)));
             thinner.pass(kGradeWhatIf);
+            thinner.repair(maxGrade);
             const int grade = thinner.grade(maxGrade);
             if (attempt == 0 || grade == kGradeWhatIf) {
                 result.status = GenerateStatus::kOk;
@@ -165,6 +196,7 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
     if (maxGrade >= kGradeWhatIf) {
         thinner.pass(kGradeWhatIf);
     }
+    thinner.repair(maxGrade);
     result.status = GenerateStatus::kOk;
     result.grade = thinner.grade(maxGrade);
     result.clues = thinner.clues(full, result.clueCount);
