@@ -155,6 +155,10 @@ int Deducer::openCount(int clue) const {
     return popcount(clues_[clue].unknown);
 }
 
+void Deducer::setSolution(const std::vector<bool>& bits) {
+    solution_.assign(bits.begin(), bits.end());
+}
+
 void Deducer::setEnabled(int clue, bool enabled) {
     if (clues_[clue].enabled != enabled) {
         // What-ifs reaching the clue read it.
@@ -643,7 +647,7 @@ bool Deducer::whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
             continue;
         }
         for (const bool black : {true, false}) {
-            if (!whatIfRemembered(block, black)) {
+            if (isSolution(block, black) || !whatIfRemembered(block, black)) {
                 continue;
             }
             found = true;
@@ -747,6 +751,16 @@ bool Deducer::fireWaiting(const Derivation& current, int& grade, bool& fired) {
     return held;
 }
 
+void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
+    const auto distance = [&](int block) {
+        return std::max(std::abs(block / width_ - row), std::abs(block % width_ - col));
+    };
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](int a, int b) { return distance(a) < distance(b); });
+}
+
 bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
     if (solved()) {
         for (const int radius : {2, 4}) {
@@ -781,12 +795,13 @@ bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule
         bool found = false;
         held = whatIfAmong(roots_, found, grade, &current);
         if (held && !found) {
-            if (allBlocks_.empty()) {
-                allBlocks_.resize(state_.size());
-                for (std::size_t block = 0; block < allBlocks_.size(); ++block) {
-                    allBlocks_[block] = static_cast<int>(block);
+            allBlocks_.clear();
+            for (int block = 0; block < blockCount(); ++block) {
+                if (state_[block] == kUnknown) {
+                    allBlocks_.push_back(block);
                 }
             }
+            byDistance(dropped, allBlocks_);
             held = whatIfAmong(allBlocks_, found, grade, &current);
         }
         if (!found) {
@@ -819,7 +834,7 @@ bool Deducer::deduceQueued(int maxRule, int& grade) {
                 continue;
             }
             for (const bool black : {true, false}) {
-                if (!whatIfRemembered(block, black)) {
+                if (isSolution(block, black) || !whatIfRemembered(block, black)) {
                     continue;
                 }
                 found = true;

@@ -39,7 +39,13 @@ public:
     int clueBlock(int clue) const { return clues_[clue].block; }
     int clueOf(int block) const { return clueAt_[block]; }  // -1 when the block has no clue
 
-    // A disabled clue takes no part in deduction; change this only with nothing decided.
+    // Where the one solution is known (a picture being thinned), a what-if that assumes a block
+    // its own colour never meets a contradiction, so it is not tried: the deductions stay the
+    // same.
+    void setSolution(const std::vector<bool>& bits);
+
+    // A disabled clue takes no part in deduction; disable one only with nothing decided. (Every
+    // clue's counts follow every decision, so one may be enabled at any time.)
     void setEnabled(int clue, bool enabled);
     bool enabled(int clue) const { return clues_[clue].enabled; }
 
@@ -149,6 +155,9 @@ private:
     // unlimited); `exhausted` tells when the budget ran out first.
     bool run(int maxRule, int& grade, int budget, bool& exhausted);
     bool whatIf(int block, bool black);
+    bool isSolution(int block, bool black) const {
+        return !solution_.empty() && (solution_[block] != 0) == black;
+    }
     void unassign(int block);  // the clue side of undoing, trail untouched
     void widenReach(int clue, int margin);
     // A what-if is a function of the decisions and enabled clues within its reach, so its
@@ -179,6 +188,7 @@ private:
     // A waiting what-if can be made again once every block it saw decided is decided again.
     bool seenAgain(const Derivation& current, int at) const;
     bool fireWaiting(const Derivation& current, int& grade, bool& fired);
+    void byDistance(int clue, std::vector<int>& blocks) const;  // nearest to the clue first
     void noteWhatIf(int block);
     void enqueue(int clue);
     void clearQueues();
@@ -244,6 +254,7 @@ private:
     std::vector<std::uint8_t> queued2_;
     bool contradiction_ = false;
     Effort effort_;
+    std::vector<std::uint8_t> solution_;  // empty when not known
 };
 
 }  // namespace vantorelle::levelgen

@@ -16,6 +16,7 @@ class Thinner {
 public:
     Thinner(const Picture& picture, std::span<const int> clues, std::uint64_t seed)
         : picture_(picture), deducer_(picture.width, picture.height, clues) {
+        deducer_.setSolution(picture.bits);
         Random random(seed);
         const int count = deducer_.clueCount();
         order_.resize(count);
@@ -69,22 +70,29 @@ public:
     }
 
     // Trials keep what-ifs that deduction from nothing may not reach within its step limit, so
-    // the clue set is checked that way; while it falls short, the removal that first broke it
-    // (found by bisection) is undone.
+    // the clue set is checked that way. Where it gets stuck, the latest removal nearest to the
+    // open blocks is undone and deduction goes on from there, until it gets through; then the
+    // check from nothing again.
     void repair(int rule) {
-        std::size_t good = 0;  // removals that a deduction from nothing is known to get through
         while (grade(rule) == 0 && !removed_.empty()) {
-            std::size_t bad = removed_.size();
-            while (bad - good > 1) {
-                const std::size_t middle = good + (bad - good) / 2;
-                keepRemovals(middle);
-                (grade(rule) != 0 ? good : bad) = middle;
-            }
-            const int back = removed_[bad - 1];
-            removed_.erase(removed_.begin() + static_cast<std::ptrdiff_t>(bad - 1));
-            keepRemovals(removed_.size());
-            deducer_.setEnabled(back, true);
-            good = bad - 1;
+            do {
+                std::size_t back = removed_.size() - 1;
+                for (const int margin : {1, 2, 3}) {
+                    std::size_t at = removed_.size();
+                    while (at > 0 && !nearOpen(removed_[at - 1], margin)) {
+                        --at;
+                    }
+                    if (at > 0) {
+                        back = at - 1;
+                        break;
+                    }
+                }
+                const int clue = removed_[back];
+                removed_.erase(removed_.begin() + static_cast<std::ptrdiff_t>(back));
+                deducer_.setEnabled(clue, true);
+                int ignored = 0;
+                deducer_.deduce(rule, ignored);
+            } while (!deducer_.solved() && !removed_.empty());
         }
     }
 
@@ -110,12 +118,21 @@ public:
     }
 
 private:
-    // Only the first `count` removals made.
-    void keepRemovals(std::size_t count) {
-        deducer_.undo(0);
-        for (std::size_t at = 0; at < removed_.size(); ++at) {
-            deducer_.setEnabled(removed_[at], at >= count);
+    // Whether a block within `margin` rows and columns of the clue is undecided.
+    bool nearOpen(int clue, int margin) const {
+        const int width = picture_.width;
+        const int block = deducer_.clueBlock(clue);
+        const int row = block / width;
+        const int col = block % width;
+        for (int r = std::max(0, row - margin); r <= std::min(picture_.height - 1, row + margin);
+             ++r) {
+            for (int c = std::max(0, col - margin); c <= std::min(width - 1, col + margin); ++c) {
+                if (deducer_.state(r * width + c) == Deducer::kUnknown) {
+                    return true;
+                }
+            }
         }
+        return false;
     }
 
     // Calls `visit` for every clue whose centre is within two rows and columns of `clue`'s.
