@@ -762,7 +762,7 @@ void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
 }
 
 bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
-    if (solved()) {
+    if (maxRule >= 3 && solved()) {
         for (const int radius : {2, 4}) {
             if (!windowDerivable(dropped, maxRule, radius)) {
                 return false;

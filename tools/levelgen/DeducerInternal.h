@@ -44,8 +44,8 @@ public:
     // same.
     void setSolution(const std::vector<bool>& bits);
 
-    // A disabled clue takes no part in deduction; disable one only with nothing decided. (Every
-    // clue's counts follow every decision, so one may be enabled at any time.)
+    // A disabled clue takes no part in deductions made from then on; what is decided stays (every
+    // clue's counts follow every decision, enabled or not).
     void setEnabled(int clue, bool enabled);
     bool enabled(int clue) const { return clues_[clue].enabled; }
 
