@@ -176,9 +176,9 @@ private:
     std::size_t dropDependents(const Derivation& current, int dropped, bool keepWhatIfs);
     // `current` in place again after a trial that cut the trail to `kept`.
     void restore(const Derivation& current, std::size_t kept);
-    // Whether the blocks of `dropped`'s window are deduced again with every other block
-    // decided as now (the whole board is). With less decided they could not be either, so
-    // false rejects a trial without a full deduction.
+    // Whether the blocks within `radius` rows and columns of `dropped` (now disabled) are deduced
+    // again with every other block decided as now (the whole board is). With less decided they
+    // could not be either, so false rejects a trial without a deduction of the board.
     bool windowDerivable(int dropped, int maxRule, int radius);
     void reapply(int block, bool black);  // a block decided again off the trail
     // One what-if found among `blocks` (undecided ones only), with its consequences.
