@@ -762,9 +762,11 @@ void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
 }
 
 bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
+    // A window as large as half the board costs as much as the trial itself.
     if (maxRule >= 3 && solved()) {
         for (const int radius : {2, 4}) {
-            if (!windowDerivable(dropped, maxRule, radius)) {
+            if ((2 * radius + 1) * (2 * radius + 1) * 2 <= blockCount() &&
+                !windowDerivable(dropped, maxRule, radius)) {
                 return false;
             }
         }
