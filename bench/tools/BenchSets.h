@@ -121,4 +121,41 @@ inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int 
     return sets;
 }
 
+// Generated levels (random pictures thinned at grade 1) with a random `1 / divisor` of their
+// clues removed: many far apart choices, so the solver finds one solution and proves another.
+inline std::vector<std::vector<int>> shareRemovedClueSets(int width, int height, int count,
+                                                          std::uint64_t seed, std::size_t divisor) {
+    Random random(seed);
+    std::vector<std::vector<int>> sets;
+    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
+        Picture picture;
+        picture.name = "bench";
+        picture.width = width;
+        picture.height = height;
+        picture.bits.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
+            picture.bits[block] = random.below(2) == 1;
+        }
+        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
+        if (made.status != GenerateStatus::kOk) {
+            continue;
+        }
+        std::vector<int> order;
+        for (int block = 0; block < width * height; ++block) {
+            if (made.clues[block] >= 0) {
+                order.push_back(block);
+            }
+        }
+        for (std::size_t at = order.size(); at > 1; --at) {
+            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
+        }
+        std::vector<int> clues = made.clues;
+        for (std::size_t at = 0; at < order.size() / divisor; ++at) {
+            clues[order[at]] = -1;
+        }
+        sets.push_back(std::move(clues));
+    }
+    return sets;
+}
+
 }  // namespace vantorelle::levelgen::bench

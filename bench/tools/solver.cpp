@@ -1,6 +1,6 @@
 // Solver time per level on random clue sets by size, on large boards with several solutions
-// and with none, and on the shipped levels when present. Counters: median_ms and worst_ms per
-// level over the set.
+// (a second one just reached, or a share of the clues removed) and with none, and on the
+// shipped levels when present. Counters: median_ms and worst_ms per level over the set.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +76,26 @@ void BM_SolveSeveral(benchmark::State& state) {
 BENCHMARK(BM_SolveSeveral)
     ->Args({30, 40})
     ->Args({50, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A random sixth, or a third, of each level's clues removed.
+void BM_SolveShareRemoved(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const auto divisor = static_cast<std::size_t>(state.range(2));
+    std::vector<Board> boards;
+    for (auto& clues : vantorelle::levelgen::bench::shareRemovedClueSets(
+             width, height, 10, 4000 + width * height + divisor, divisor)) {
+        boards.push_back({width, height, std::move(clues)});
+    }
+    timeBoards(state, boards);
+}
+BENCHMARK(BM_SolveShareRemoved)
+    ->Args({20, 20, 6})
+    ->Args({20, 20, 3})
+    ->Args({50, 50, 6})
+    ->Args({50, 50, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

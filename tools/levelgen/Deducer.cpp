@@ -137,6 +137,9 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
         clueCol_.push_back(clue.block % width);
     }
     dirtyIn_.assign(clues_.size(), 0);
+    timeOf_.assign(count, 0);
+    droppedBlock_.assign(count, 0);
+    reachOf_.assign(count, Reach{});
 }
 
 std::uint64_t Deducer::blockKey(int block, bool black) {
@@ -150,6 +153,10 @@ std::uint64_t Deducer::disabledKey(int clue) {
 
 int Deducer::openCount(int clue) const {
     return popcount(clues_[clue].unknown);
+}
+
+void Deducer::setSolution(const std::vector<bool>& bits) {
+    solution_.assign(bits.begin(), bits.end());
 }
 
 void Deducer::setEnabled(int clue, bool enabled) {
@@ -443,12 +450,16 @@ Deducer::Reach Deducer::tilesOf(const Reach& reach) const {
             std::max(0, reach.left) / kTile, std::min(width_ - 1, reach.right) / kTile};
 }
 
-bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) const {
+bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) {
     const std::size_t first = (static_cast<std::size_t>(block) * 2 + (black ? 1 : 0)) * kKept;
     for (std::size_t at = first; at < first + kKept; ++at) {
         const Outcome& known = whatIfs_[at];
         if (known.valid && reachHash(known.tiles) == known.hash) {
             contradicts = known.contradicts;
+            const Reach& tiles = known.tiles;
+            lastReach_ = {
+                tiles.top * kTile, std::min(height_ - 1, tiles.bottom * kTile + kTile - 1),
+                tiles.left * kTile, std::min(width_ - 1, tiles.right * kTile + kTile - 1)};
             return true;
         }
     }
@@ -461,6 +472,8 @@ bool Deducer::whatIfRemembered(int block, bool black) {
         return contradicts;
     }
     contradicts = whatIf(block, black);
+    lastReach_ = {std::max(0, reach_.top), std::min(height_ - 1, reach_.bottom),
+                  std::max(0, reach_.left), std::min(width_ - 1, reach_.right)};
     // The oldest of the kept outcomes makes room.
     const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
     Outcome& known = whatIfs_[index * kKept + nextKept_[index]];
@@ -489,11 +502,13 @@ void Deducer::saveDerivation(Derivation& out) const {
     out.black.resize(trail_.size());
     out.clueA.resize(trail_.size());
     out.clueB.resize(trail_.size());
+    out.reach.resize(trail_.size());
     for (std::size_t at = 0; at < trail_.size(); ++at) {
         const int block = trail_[at];
         out.black[at] = static_cast<std::uint8_t>(state_[block] == 1);
         out.clueA[at] = reasonA_[block];
         out.clueB[at] = reasonB_[block];
+        out.reach[at] = reasonA_[block] < 0 ? reachOf_[block] : Reach{};
     }
 }
 
@@ -510,25 +525,54 @@ void Deducer::unassign(int block) {
     state_[block] = kUnknown;
 }
 
-bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule) {
+std::size_t Deducer::dropDependents(const Derivation& current, int dropped, bool keepWhatIfs) {
     // A decision rests on every decided block of its clues' windows, so a dropped decision in
-    // one of them drops it too. In order, so only earlier decisions count. The kept ones stay
-    // in place and keep their order on the trail.
+    // one of them drops it too; a what-if rests on the decided blocks of its reach. In order,
+    // so only earlier decisions count. The kept ones stay in place and keep their order on the
+    // trail.
     dirty_.clear();
+    waiting_.clear();
+    roots_.clear();
+    const int droppedRow = clueRow_[dropped];
+    const int droppedCol = clueCol_[dropped];
     std::size_t kept = 0;
     for (std::size_t at = 0; at < current.blocks.size(); ++at) {
         const int block = current.blocks[at];
         const int a = current.clueA[at];
         const int b = current.clueB[at];
-        if (a < 0 || a == dropped || b == dropped || dirtyIn_[a] > 0 ||
-            (b >= 0 && dirtyIn_[b] > 0)) {
-            dirty_.push_back(static_cast<int>(at));
-            for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
-                ++dirtyIn_[covers_[cover].clue];
+        bool drop = false;
+        bool waits = false;
+        if (a >= 0) {
+            drop = a == dropped || b == dropped || dirtyIn_[a] > 0 || (b >= 0 && dirtyIn_[b] > 0);
+        } else if (!keepWhatIfs) {
+            drop = true;
+        } else {
+            const Reach& reach = current.reach[at];
+            drop = droppedRow >= reach.top && droppedRow <= reach.bottom &&
+                   droppedCol >= reach.left && droppedCol <= reach.right;
+            for (int r = reach.top; !drop && r <= reach.bottom; ++r) {
+                for (int c = reach.left; c <= reach.right; ++c) {
+                    if (droppedBlock_[r * width_ + c] != 0) {
+                        drop = waits = true;
+                        break;
+                    }
+                }
             }
+        }
+        if (!drop) {
+            trail_[kept++] = block;
             continue;
         }
-        trail_[kept++] = block;
+        dirty_.push_back(static_cast<int>(at));
+        if (waits) {
+            waiting_.push_back(static_cast<int>(at));
+        } else {
+            roots_.push_back(block);
+        }
+        droppedBlock_[block] = 1;
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            ++dirtyIn_[covers_[cover].clue];
+        }
     }
     trail_.resize(kept);
     clearQueues();
@@ -536,6 +580,7 @@ bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule)
     for (const int at : dirty_) {
         const int block = current.blocks[at];
         unassign(block);
+        droppedBlock_[block] = 0;
         for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
             const int clue = covers_[cover].clue;
             dirtyIn_[clue] = 0;
@@ -544,28 +589,228 @@ bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule)
             }
         }
     }
+    return kept;
+}
+
+void Deducer::restore(const Derivation& current, std::size_t kept) {
+    // Its dropped decisions again, with their rules, in its order.
+    undo(kept);
+    for (const int at : dirty_) {
+        const int block = current.blocks[at];
+        reapply(block, current.black[at] != 0);
+        reasonA_[block] = current.clueA[at];
+        reasonB_[block] = current.clueB[at];
+        reachOf_[block] = current.reach[at];
+    }
+    trail_ = current.blocks;
+}
+
+void Deducer::reapply(int block, bool black) {
+    state_[block] = black ? 1 : 0;
+    tileHash_[tileAt_[block]] ^= keys_[block * 2 + state_[block]];
+    for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+        Clue& clue = clues_[covers_[cover].clue];
+        clue.unknown &= static_cast<std::uint16_t>(~covers_[cover].bit);
+        if (black) {
+            --clue.remaining;
+        }
+    }
+}
+
+bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule) {
+    const std::size_t kept = dropDependents(current, dropped, false);
     int grade = 0;
     if (!contradiction_ && deduceQueued(maxRule, grade) && solved()) {
         return true;
     }
-    // Back to `current`: its dropped decisions again, with their rules, in its order.
-    undo(kept);
-    for (const int at : dirty_) {
-        const int block = current.blocks[at];
-        state_[block] = current.black[at] != 0 ? 1 : 0;
-        tileHash_[tileAt_[block]] ^= keys_[block * 2 + state_[block]];
-        reasonA_[block] = current.clueA[at];
-        reasonB_[block] = current.clueB[at];
-        const bool black = state_[block] == 1;
+    restore(current, kept);
+    return false;
+}
+
+void Deducer::noteWhatIf(int block) {
+    reachOf_[block] = lastReach_;
+    ++effort_.whatIfSteps;
+}
+
+bool Deducer::whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
+                          const Derivation* current) {
+    found = false;
+    for (const int block : blocks) {
+        if (state_[block] != kUnknown) {
+            continue;
+        }
+        bool covered = false;
+        for (const int clue : coveringClues(block)) {
+            covered = covered || clues_[clue].enabled;
+        }
+        if (!covered) {
+            continue;
+        }
+        for (const bool black : {true, false}) {
+            if (isSolution(block, black) || !whatIfRemembered(block, black)) {
+                continue;
+            }
+            found = true;
+            grade = std::max(grade, 3);
+            noteWhatIf(block);
+            bool exhausted = false;
+            bool fired = false;
+            if (!assign(block, !black) || !run(2, grade, -1, exhausted) ||
+                (current != nullptr && !fireWaiting(*current, grade, fired))) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool Deducer::windowDerivable(int dropped, int maxRule, int radius) {
+    // Undecided in place: the trail keeps them, and what is deduced goes above `before`.
+    window_.clear();
+    const std::size_t before = mark();
+    const int row = clueRow_[dropped];
+    const int col = clueCol_[dropped];
+    for (int r = std::max(0, row - radius); r <= std::min(height_ - 1, row + radius); ++r) {
+        for (int c = std::max(0, col - radius); c <= std::min(width_ - 1, col + radius); ++c) {
+            window_.push_back(r * width_ + c);
+        }
+    }
+    saved_.clear();
+    for (const int block : window_) {
+        saved_.push_back({reasonA_[block], reasonB_[block], state_[block] == 1, reachOf_[block]});
+        unassign(block);
+    }
+    clearQueues();
+    for (const int block : window_) {
         for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
-            Clue& clue = clues_[covers_[cover].clue];
-            clue.unknown &= static_cast<std::uint16_t>(~covers_[cover].bit);
-            if (black) {
-                --clue.remaining;
+            if (clues_[covers_[cover].clue].enabled) {
+                enqueue(covers_[cover].clue);
             }
         }
     }
-    trail_ = current.blocks;
+    int grade = 0;
+    bool exhausted = false;
+    bool held = run(std::min(maxRule, 2), grade, -1, exhausted);
+    const auto allDecided = [&] {
+        return std::all_of(window_.begin(), window_.end(),
+                           [&](int block) { return state_[block] != kUnknown; });
+    };
+    while (held && maxRule >= 3 && !allDecided()) {
+        bool found = false;
+        held = whatIfAmong(window_, found, grade, nullptr);
+        if (!found) {
+            break;
+        }
+    }
+    const bool derivable = held && allDecided();
+    undo(before);
+    for (std::size_t at = 0; at < window_.size(); ++at) {
+        const int block = window_[at];
+        reapply(block, saved_[at].black);
+        reasonA_[block] = saved_[at].clueA;
+        reasonB_[block] = saved_[at].clueB;
+        reachOf_[block] = saved_[at].reach;
+    }
+    return derivable;
+}
+
+bool Deducer::seenAgain(const Derivation& current, int at) const {
+    const Reach& reach = current.reach[at];
+    for (int r = reach.top; r <= reach.bottom; ++r) {
+        for (int c = reach.left; c <= reach.right; ++c) {
+            const int block = r * width_ + c;
+            if (timeOf_[block] < at && state_[block] == kUnknown) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Deducer::fireWaiting(const Derivation& current, int& grade, bool& fired) {
+    fired = false;
+    std::size_t waiting = 0;
+    bool held = true;
+    bool exhausted = false;
+    for (std::size_t at = 0; at < waiting_.size(); ++at) {
+        const int index = waiting_[at];
+        const int block = current.blocks[index];
+        if (state_[block] != kUnknown) {
+            continue;
+        }
+        if (!held || !seenAgain(current, index)) {
+            waiting_[waiting++] = index;
+            continue;
+        }
+        fired = true;
+        reachOf_[block] = current.reach[index];
+        held = assign(block, current.black[index] != 0) && run(2, grade, -1, exhausted);
+    }
+    waiting_.resize(waiting);
+    return held;
+}
+
+void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
+    const auto distance = [&](int block) {
+        return std::max(std::abs(block / width_ - row), std::abs(block % width_ - col));
+    };
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](int a, int b) { return distance(a) < distance(b); });
+}
+
+bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
+    // A window as large as half the board costs as much as the trial itself.
+    if (maxRule >= 3 && solved()) {
+        for (const int radius : {2, 4}) {
+            if ((2 * radius + 1) * (2 * radius + 1) * 2 <= blockCount() &&
+                !windowDerivable(dropped, maxRule, radius)) {
+                return false;
+            }
+        }
+    }
+    const std::size_t kept = dropDependents(current, dropped, maxRule >= 3);
+    if (!waiting_.empty()) {
+        std::fill(timeOf_.begin(), timeOf_.end(), static_cast<int>(current.blocks.size()));
+        for (std::size_t at = 0; at < current.blocks.size(); ++at) {
+            timeOf_[current.blocks[at]] = static_cast<int>(at);
+        }
+    }
+    int grade = 0;
+    bool exhausted = false;
+    bool held = !contradiction_;
+    while (held && run(std::min(maxRule, 2), grade, -1, exhausted)) {
+        if (solved()) {
+            return true;
+        }
+        bool fired = false;
+        held = fireWaiting(current, grade, fired);
+        if (!held || fired) {
+            continue;
+        }
+        if (maxRule < 3) {
+            break;
+        }
+        // What lost its own reason first, then anything still open.
+        bool found = false;
+        held = whatIfAmong(roots_, found, grade, &current);
+        if (held && !found) {
+            allBlocks_.clear();
+            for (int block = 0; block < blockCount(); ++block) {
+                if (state_[block] == kUnknown) {
+                    allBlocks_.push_back(block);
+                }
+            }
+            byDistance(dropped, allBlocks_);
+            held = whatIfAmong(allBlocks_, found, grade, &current);
+        }
+        if (!found) {
+            break;
+        }
+    }
+    restore(current, kept);
     return false;
 }
 
@@ -591,12 +836,12 @@ bool Deducer::deduceQueued(int maxRule, int& grade) {
                 continue;
             }
             for (const bool black : {true, false}) {
-                if (!whatIfRemembered(block, black)) {
+                if (isSolution(block, black) || !whatIfRemembered(block, black)) {
                     continue;
                 }
                 found = true;
                 grade = std::max(grade, 3);
-                ++effort_.whatIfSteps;
+                noteWhatIf(block);
                 if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
                     return false;
                 }

@@ -39,7 +39,13 @@ public:
     int clueBlock(int clue) const { return clues_[clue].block; }
     int clueOf(int block) const { return clueAt_[block]; }  // -1 when the block has no clue
 
-    // A disabled clue takes no part in deduction; change this only with nothing decided.
+    // Where the one solution is known (a picture being thinned), a what-if that assumes a block
+    // its own colour never meets a contradiction, so it is not tried: the deductions stay the
+    // same.
+    void setSolution(const std::vector<bool>& bits);
+
+    // A disabled clue takes no part in deductions made from then on; what is decided stays (every
+    // clue's counts follow every decision, enabled or not).
     void setEnabled(int clue, bool enabled);
     bool enabled(int clue) const { return clues_[clue].enabled; }
 
@@ -64,13 +70,23 @@ public:
     };
     const Effort& effort() const { return effort_; }
 
+    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
+    struct Reach {
+        int top = 0;
+        int bottom = -1;
+        int left = 0;
+        int right = -1;
+    };
+
     // The decisions of a deduction in order, each with the clues of the rule that made it
-    // (-1 when no rule of one or two clues did: a what-if or a caller's choice).
+    // (-1 when no rule of one or two clues did: a what-if or a caller's choice), and for a
+    // what-if the rows and columns it read.
     struct Derivation {
         std::vector<int> blocks;
         std::vector<std::uint8_t> black;
         std::vector<int> clueA;
         std::vector<int> clueB;
+        std::vector<Reach> reach;
     };
     void saveDerivation(Derivation& out) const;
 
@@ -82,6 +98,14 @@ public:
     // When true, the new deduction is in place (save it for the next call); when false,
     // `current` is back in place.
     bool solvesWithout(const Derivation& current, int dropped, int maxRule);
+
+    // As solvesWithout, but a what-if decision of `current` is kept as well while `dropped` lies
+    // outside its reach, and when decisions in its reach were dropped it is made again as soon
+    // as they are back: a what-if stays sound with more decided around it. What is deduced
+    // anew looks near the dropped clue first. The deduction it finds is sound, but not always
+    // the one deduce() from nothing reaches within the what-if's step limit, so callers check
+    // what they keep that way. Same contract for what stays in place.
+    bool derivesWithout(const Derivation& current, int dropped, int maxRule);
 
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
     bool active(int clue) const { return clues_[clue].enabled && clues_[clue].unknown != 0; }
@@ -131,25 +155,41 @@ private:
     // unlimited); `exhausted` tells when the budget ran out first.
     bool run(int maxRule, int& grade, int budget, bool& exhausted);
     bool whatIf(int block, bool black);
+    bool isSolution(int block, bool black) const {
+        return !solution_.empty() && (solution_[block] != 0) == black;
+    }
     void unassign(int block);  // the clue side of undoing, trail untouched
-    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
-    struct Reach {
-        int top = 0;
-        int bottom = -1;
-        int left = 0;
-        int right = -1;
-    };
     void widenReach(int clue, int margin);
     // A what-if is a function of the decisions and enabled clues within its reach, so its
     // outcome is kept with a hash of the tiles it covered and reused while that hash holds;
     // the scan of rule 3 meets the same what-ifs again and again, across trials too.
-    bool whatIfRemembered(int block, bool black);
-    bool whatIfKnown(int block, bool black, bool& contradicts) const;
+    bool whatIfRemembered(int block, bool black);  // leaves what it read in lastReach_
+    bool whatIfKnown(int block, bool black, bool& contradicts);
     Reach tilesOf(const Reach& reach) const;
     std::uint64_t reachHash(const Reach& tiles) const;
     static std::uint64_t blockKey(int block, bool black);
     static std::uint64_t disabledKey(int clue);
     bool deduceQueued(int maxRule, int& grade);
+    // The trail cut to the decisions of `current` that rest on nothing dropped, the rest
+    // undecided with their clues queued; a what-if is dropped when `dropped` is in its reach
+    // (kept in dirty_) or a decision it saw was dropped (kept in waiting_ too).
+    std::size_t dropDependents(const Derivation& current, int dropped, bool keepWhatIfs);
+    // `current` in place again after a trial that cut the trail to `kept`.
+    void restore(const Derivation& current, std::size_t kept);
+    // Whether the blocks within `radius` rows and columns of `dropped` (now disabled) are deduced
+    // again with every other block decided as now (the whole board is). With less decided they
+    // could not be either, so false rejects a trial without a deduction of the board.
+    bool windowDerivable(int dropped, int maxRule, int radius);
+    void reapply(int block, bool black);  // a block decided again off the trail
+    // One what-if found among `blocks` (undecided ones only), with its consequences.
+    // After each, the waiting what-ifs of `current` that can be are made again.
+    bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
+                     const Derivation* current);
+    // A waiting what-if can be made again once every block it saw decided is decided again.
+    bool seenAgain(const Derivation& current, int at) const;
+    bool fireWaiting(const Derivation& current, int& grade, bool& fired);
+    void byDistance(int clue, std::vector<int>& blocks) const;  // nearest to the clue first
+    void noteWhatIf(int block);
     void enqueue(int clue);
     void clearQueues();
 
@@ -190,7 +230,22 @@ private:
     std::vector<int> clueCol_;
     bool reaching_ = false;     // while a what-if runs
     std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
-    std::vector<int> dirty_;
+    std::vector<int> dirty_;    // indexes into the derivation of the dropped decisions
+    std::vector<int> waiting_;  // of those, the what-ifs that may be made again as they were
+    std::vector<int> roots_;    // blocks of the dropped decisions that wait for nothing
+    std::vector<int> allBlocks_;
+    struct Saved {
+        int clueA = -1;
+        int clueB = -1;
+        bool black = false;
+        Reach reach;
+    };
+    std::vector<int> window_;  // for windowDerivable
+    std::vector<Saved> saved_;
+    std::vector<int> timeOf_;  // per block, its place in the derivation of a trial
+    std::vector<std::uint8_t> droppedBlock_;
+    std::vector<Reach> reachOf_;  // per decided block, what its what-if read
+    Reach lastReach_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
     std::size_t head1_ = 0;  // queues are first in, first out
@@ -199,6 +254,7 @@ private:
     std::vector<std::uint8_t> queued2_;
     bool contradiction_ = false;
     Effort effort_;
+    std::vector<std::uint8_t> solution_;  // empty when not known
 };
 
 }  // namespace vantorelle::levelgen

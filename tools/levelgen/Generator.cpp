@@ -16,6 +16,7 @@ class Thinner {
 public:
     Thinner(const Picture& picture, std::span<const int> clues, std::uint64_t seed)
         : picture_(picture), deducer_(picture.width, picture.height, clues) {
+        deducer_.setSolution(picture.bits);
         Random random(seed);
         const int count = deducer_.clueCount();
         order_.resize(count);
@@ -58,12 +59,40 @@ public:
             }
             tried[pick] = 1;
             deducer_.setEnabled(pick, false);
-            if (deducer_.solvesWithout(accepted_, pick, rule)) {
+            if (deducer_.derivesWithout(accepted_, pick, rule)) {
                 deducer_.saveDerivation(accepted_);
+                removed_.push_back(pick);
                 forEachNear(pick, [&](int other) { --density_[other]; });
             } else {
                 deducer_.setEnabled(pick, true);
             }
+        }
+    }
+
+    // Trials keep what-ifs that deduction from nothing may not reach within its step limit, so
+    // the clue set is checked that way. Where it gets stuck, the latest removal nearest to the
+    // open blocks is undone and deduction goes on from there, until it gets through; then the
+    // check from nothing again.
+    void repair(int rule) {
+        while (grade(rule) == 0 && !removed_.empty()) {
+            do {
+                std::size_t back = removed_.size() - 1;
+                for (const int margin : {1, 2, 3}) {
+                    std::size_t at = removed_.size();
+                    while (at > 0 && !nearOpen(removed_[at - 1], margin)) {
+                        --at;
+                    }
+                    if (at > 0) {
+                        back = at - 1;
+                        break;
+                    }
+                }
+                const int clue = removed_[back];
+                removed_.erase(removed_.begin() + static_cast<std::ptrdiff_t>(back));
+                deducer_.setEnabled(clue, true);
+                int ignored = 0;
+                deducer_.deduce(rule, ignored);
+            } while (!deducer_.solved() && !removed_.empty());
         }
     }
 
@@ -89,6 +118,23 @@ public:
     }
 
 private:
+    // Whether a block within `margin` rows and columns of the clue is undecided.
+    bool nearOpen(int clue, int margin) const {
+        const int width = picture_.width;
+        const int block = deducer_.clueBlock(clue);
+        const int row = block / width;
+        const int col = block % width;
+        for (int r = std::max(0, row - margin); r <= std::min(picture_.height - 1, row + margin);
+             ++r) {
+            for (int c = std::max(0, col - margin); c <= std::min(width - 1, col + margin); ++c) {
+                if (deducer_.state(r * width + c) == Deducer::kUnknown) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // Calls `visit` for every clue whose centre is within two rows and columns of `clue`'s.
     template <typename Visit>
     void forEachNear(int clue, Visit visit) const {
@@ -111,6 +157,7 @@ private:
     std::vector<std::uint64_t> order_;  // random tie-break between equally dense clues
     std::vector<int> density_;          // enabled clues near each clue
     std::vector<std::uint8_t> removable_;
+    std::vector<int> removed_;  // clues removed, in order
     Deducer::Derivation accepted_;
 };
 
@@ -145,6 +192,7 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
                 picture, full,
                 pictureSeed(picture, options.seed + static_cast<std::uint64_t>(attempt)));
             thinner.pass(kGradeWhatIf);
+            thinner.repair(maxGrade);
             const int grade = thinner.grade(maxGrade);
             if (attempt == 0 || grade == kGradeWhatIf) {
                 result.status = GenerateStatus::kOk;
@@ -165,6 +213,7 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
     if (maxGrade >= kGradeWhatIf) {
         thinner.pass(kGradeWhatIf);
     }
+    thinner.repair(maxGrade);
     result.status = GenerateStatus::kOk;
     result.grade = thinner.grade(maxGrade);
     result.clues = thinner.clues(full, result.clueCount);

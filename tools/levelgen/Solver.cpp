@@ -6,6 +6,7 @@
 
 #include "tools/levelgen/DeducerInternal.h"
 #include "tools/levelgen/Random.h"
+#include "tools/levelgen/Walk.h"
 
 namespace vantorelle::levelgen {
 namespace {
@@ -51,6 +52,9 @@ public:
         seen_.assign(deducer.clueCount(), 0);
         slot_.assign(deducer.clueCount(), -1);
     }
+
+    // Colours to try first at a branch, per block (empty: at random).
+    void setPhase(std::vector<std::uint8_t> phase) { phase_ = std::move(phase); }
 
     // The number of solutions of `clues`, up to `cap`.
     int countAll(const std::vector<int>& clues, int cap) {
@@ -347,7 +351,7 @@ private:
     // else the heuristic one.
     int choose(const std::vector<int>& clues, bool& blackFirst) {
         if (probing_ && lookAhead_ && probeChoice_ >= 0) {
-            blackFirst = random_.below(2) == 1;
+            blackFirst = firstColour(probeChoice_);
             return probeChoice_;
         }
         return branchBlock(clues, blackFirst);
@@ -356,8 +360,16 @@ private:
     // The block to branch on, -1 when no clue is open: of the most constrained open clue's
     // blocks (ties broken at random), the one touching the most open clues.
     int branchBlock(const std::vector<int>& clues, bool& blackFirst) {
-        blackFirst = random_.below(2) == 1;
-        return constrainedBlock(clues);
+        const int block = constrainedBlock(clues);
+        blackFirst = block >= 0 && firstColour(block);
+        return block;
+    }
+
+    // The colour to try first: the walk's where one ran (its colours meet almost every clue),
+    // else at random.
+    bool firstColour(int block) {
+        const bool coin = random_.below(2) == 1;
+        return phase_.empty() ? coin : phase_[block] != 0;
     }
 
     int constrainedBlock(const std::vector<int>& clues) {
@@ -403,6 +415,7 @@ private:
 
     Deducer& deducer_;
     Random random_;
+    std::vector<std::uint8_t> phase_;
     long long budget_ = 0;
     bool probing_ = true;
     bool lookAhead_ = true;
@@ -447,6 +460,132 @@ bool hasSwap(const Deducer& deducer, const std::vector<int>& blocks) {
     return false;
 }
 
+// A block no clue covers is free, but the clues may still have no solution at all.
+bool hasFreeBlock(const Deducer& deducer) {
+    for (int block = 0; block < deducer.blockCount(); ++block) {
+        if (deducer.state(block) == Deducer::kUnknown && deducer.coveringClues(block).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int> openClues(const Deducer& deducer) {
+    std::vector<int> open;
+    for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+        if (deducer.active(clue)) {
+            open.push_back(clue);
+        }
+    }
+    return open;
+}
+
+// Walk budgets in flips per undecided block that matters: boards with many solutions take a
+// few; a board with one or none takes the whole budget, a small share of its search.
+constexpr long long kWalkFlips = 50;
+constexpr long long kSecondWalkFlips = 4;
+constexpr int kSecondWalks = 64;
+// A repair is tried where a walk left at most this many clues off their count, with the blocks
+// within these many rows and columns of them searched again.
+constexpr int kRepairClues = 24;
+constexpr int kRepairReach[] = {3, 6, 12};
+
+std::vector<std::uint8_t> randomStart(const Deducer& deducer, Random& random) {
+    std::vector<std::uint8_t> start(deducer.blockCount());
+    for (std::uint8_t& colour : start) {
+        colour = static_cast<std::uint8_t>(random.below(2));
+    }
+    return start;
+}
+
+// Where a walk stopped short, most of its colours are right: the blocks near the clues it left
+// off their count are searched again, completely, with the rest held at the walk's colours, in
+// widening squares. True with `colours` a solution when one is found; the deducer is left as
+// it was.
+bool repair(Deducer& deducer, std::vector<std::uint8_t>& colours) {
+    const int width = deducer.width();
+    const int height = deducer.height();
+    std::vector<int> off;
+    std::vector<int> window;
+    for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+        if (!deducer.active(clue)) {
+            continue;
+        }
+        deducer.blocksOf(clue, deducer.unknownMask(clue), window);
+        int blacks = 0;
+        for (const int block : window) {
+            blacks += colours[block];
+        }
+        if (blacks != deducer.remaining(clue)) {
+            off.push_back(deducer.clueBlock(clue));
+        }
+    }
+    if (off.empty() || static_cast<int>(off.size()) > kRepairClues) {
+        return false;
+    }
+    std::vector<std::uint8_t> near(deducer.blockCount());
+    for (const int reach : kRepairReach) {
+        std::fill(near.begin(), near.end(), 0);
+        for (const int centre : off) {
+            const int row = centre / width;
+            const int col = centre % width;
+            for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+                for (int c = std::max(0, col - reach); c <= std::min(width - 1, col + reach); ++c) {
+                    near[r * width + c] = 1;
+                }
+            }
+        }
+        const std::size_t before = deducer.mark();
+        bool holds = true;
+        for (int block = 0; block < deducer.blockCount() && holds; ++block) {
+            if (!near[block] && deducer.state(block) == Deducer::kUnknown) {
+                holds = deducer.assign(block, colours[block] != 0);
+            }
+        }
+        Search search(deducer);
+        if (holds && deducer.propagate() && search.settleAll(openClues(deducer))) {
+            for (int block = 0; block < deducer.blockCount(); ++block) {
+                if (deducer.state(block) != Deducer::kUnknown) {
+                    colours[block] = deducer.state(block) == 1 ? 1 : 0;
+                }
+            }
+            deducer.undo(before);
+            return true;
+        }
+        deducer.undo(before);
+    }
+    return false;
+}
+
+// A walk from random colours, then its repair; `colours` keeps the walk's end when both failed.
+bool walkFinds(Deducer& deducer, Walk& walk, Random& random, std::vector<std::uint8_t>& colours) {
+    return walk.find(randomStart(deducer, random), -1, false,
+                     kWalkFlips * static_cast<long long>(walk.blocks().size()) + 1000, random,
+                     colours) ||
+           repair(deducer, colours);
+}
+
+// One solution by a walk (and its repair), left in `first`, then another one that differs in
+// a block: walks from the first with that block held at the other colour, for a few blocks
+// taken at random. The number of solutions found, 0 to 2.
+int walkFindsTwo(Deducer& deducer, Random& random, std::vector<std::uint8_t>& first) {
+    Walk walk(deducer);
+    if (walk.blocks().empty() || !walkFinds(deducer, walk, random, first)) {
+        return 0;
+    }
+    std::vector<std::uint8_t> second;
+    for (int attempt = 0; attempt < kSecondWalks; ++attempt) {
+        const int block =
+            walk.blocks()[random.below(static_cast<std::uint32_t>(walk.blocks().size()))];
+        if (walk.find(first, block, first[block] == 0,
+                      kSecondWalkFlips * static_cast<long long>(walk.blocks().size()) + 100, random,
+                      second)) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 SolveResult solve(int width, int height, std::span<const int> clues) {
@@ -456,6 +595,28 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
     }
     Deducer deducer(width, height, clues);
     int grade = 0;
+    // Rules 1 and 2 first: a board they leave open with a block no clue covers has several
+    // solutions or none, and the what-if scan, which only grades a unique one, would be wasted.
+    if (!deducer.deduce(kGradePair, grade)) {
+        result.status = SolveStatus::kNone;
+        return result;
+    }
+    Random random(0x5eed);
+    std::vector<std::uint8_t> phase;
+    if (!deducer.solved() && hasFreeBlock(deducer)) {
+        // A free block takes either colour in any solution: several, unless there is none.
+        Walk walk(deducer);
+        if (walkFinds(deducer, walk, random, phase)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        Search search(deducer);
+        search.setPhase(std::move(phase));
+        result.status = search.countAll(openClues(deducer), 1) > 0 ? SolveStatus::kMultiple
+                                                                   : SolveStatus::kNone;
+        return result;
+    }
+    // The what-if scan goes on from the fixpoint of rules 1 and 2, as it would from nothing.
     if (!deducer.deduce(kGradeWhatIf, grade)) {
         result.status = SolveStatus::kNone;
         return result;
@@ -468,43 +629,43 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
             solution[block] = deducer.state(block) == 1;
         }
     } else {
-        // A block no clue covers is free, but the clues may still have no solution at all.
-        bool freeBlock = false;
+        const int walked = walkFindsTwo(deducer, random, phase);
+        if (walked == 2) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        const std::vector<int> open = openClues(deducer);
+        std::vector<int> undecided;
         for (int block = 0; block < deducer.blockCount(); ++block) {
-            freeBlock = freeBlock || (deducer.state(block) == Deducer::kUnknown &&
-                                      deducer.coveringClues(block).empty());
-        }
-        std::vector<int> open;
-        for (int clue = 0; clue < deducer.clueCount(); ++clue) {
-            if (deducer.active(clue)) {
-                open.push_back(clue);
+            if (deducer.state(block) == Deducer::kUnknown) {
+                undecided.push_back(block);
             }
         }
+        const std::size_t before = deducer.mark();
         Search search(deducer);
-        if (!freeBlock) {
-            std::vector<int> undecided;
-            for (int block = 0; block < deducer.blockCount(); ++block) {
-                if (deducer.state(block) == Deducer::kUnknown) {
-                    undecided.push_back(block);
-                }
+        if (walked == 1) {
+            // The walk's solution, put in place for the swap test.
+            for (const int block : undecided) {
+                deducer.assign(block, phase[block] != 0);
             }
-            const std::size_t before = deducer.mark();
+        } else {
+            search.setPhase(std::move(phase));
             if (!search.settleAll(open)) {
                 result.status = SolveStatus::kNone;
                 return result;
             }
-            if (hasSwap(deducer, undecided)) {
-                result.status = SolveStatus::kMultiple;
-                return result;
-            }
-            deducer.undo(before);
         }
-        const int count = search.countAll(open, freeBlock ? 1 : 2);
+        if (hasSwap(deducer, undecided)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
+        deducer.undo(before);
+        const int count = search.countAll(open, 2);
         if (count == 0) {
             result.status = SolveStatus::kNone;
             return result;
         }
-        if (count > 1 || freeBlock) {
+        if (count > 1) {
             result.status = SolveStatus::kMultiple;
             return result;
         }

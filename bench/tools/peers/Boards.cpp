@@ -82,9 +82,8 @@ const char* verdictName(Verdict verdict) {
     return "unknown";
 }
 
-std::string boardCnf(const PeerBoard& board, const std::vector<bool>& exclude) {
-    std::ostringstream clauses;
-    int count = 0;
+std::vector<std::vector<int>> boardClauses(const PeerBoard& board) {
+    std::vector<std::vector<int>> clauses;
     for (int block = 0; block < static_cast<int>(board.clues.size()); ++block) {
         const int value = board.clues[block];
         if (value < 0) {
@@ -93,39 +92,52 @@ std::string boardCnf(const PeerBoard& board, const std::vector<bool>& exclude) {
         const std::vector<int> blocks = window(board, block);
         const int size = static_cast<int>(blocks.size());
         if (value > size) {
-            clauses << "0\n";
-            ++count;
+            clauses.emplace_back();
             continue;
         }
         if (value < size) {
             forEachSubset(blocks, value + 1, [&](const std::vector<int>& subset) {
+                std::vector<int>& clause = clauses.emplace_back();
                 for (const int at : subset) {
-                    clauses << -(at + 1) << ' ';
+                    clause.push_back(-(at + 1));
                 }
-                clauses << "0\n";
-                ++count;
             });
         }
         if (value > 0) {
             forEachSubset(blocks, size - value + 1, [&](const std::vector<int>& subset) {
+                std::vector<int>& clause = clauses.emplace_back();
                 for (const int at : subset) {
-                    clauses << at + 1 << ' ';
+                    clause.push_back(at + 1);
                 }
-                clauses << "0\n";
-                ++count;
             });
         }
     }
-    if (!exclude.empty()) {
-        for (std::size_t at = 0; at < exclude.size(); ++at) {
-            clauses << (exclude[at] ? -static_cast<long>(at + 1) : static_cast<long>(at + 1))
-                    << ' ';
-        }
-        clauses << "0\n";
-        ++count;
+    return clauses;
+}
+
+std::vector<int> excludingClause(const std::vector<bool>& model) {
+    std::vector<int> clause;
+    for (std::size_t at = 0; at < model.size(); ++at) {
+        const int variable = static_cast<int>(at + 1);
+        clause.push_back(model[at] ? -variable : variable);
     }
-    return "p cnf " + std::to_string(board.clues.size()) + " " + std::to_string(count) + "\n" +
-           clauses.str();
+    return clause;
+}
+
+std::string boardCnf(const PeerBoard& board, const std::vector<bool>& exclude) {
+    std::vector<std::vector<int>> clauses = boardClauses(board);
+    if (!exclude.empty()) {
+        clauses.push_back(excludingClause(exclude));
+    }
+    std::ostringstream text;
+    text << "p cnf " << board.clues.size() << ' ' << clauses.size() << '\n';
+    for (const std::vector<int>& clause : clauses) {
+        for (const int literal : clause) {
+            text << literal << ' ';
+        }
+        text << "0\n";
+    }
+    return text.str();
 }
 
 std::vector<bool> parseModel(const std::string& output, int variables) {

@@ -28,6 +28,10 @@ const char* verdictName(Verdict verdict);
 // every (value + 1)-subset having a false block and every (size - value + 1)-subset a true one.
 // `exclude`, when not empty, adds the clause that rules out that assignment.
 std::string boardCnf(const PeerBoard& board, const std::vector<bool>& exclude);
+// The same clauses (without the exclusion), literals as in DIMACS; and the clause that rules
+// out `model`.
+std::vector<std::vector<int>> boardClauses(const PeerBoard& board);
+std::vector<int> excludingClause(const std::vector<bool>& model);
 
 // Reads a model from a SAT solver's "v" lines; empty when there is none.
 std::vector<bool> parseModel(const std::string& output, int variables);

@@ -1,21 +1,26 @@
 // bench_peers: our solver and generator side by side with outside programs on this machine.
 //
-//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 60] [--repeat 3] [--keep DIR]
+//   bench_peers solver [--sizes 10x10,20x20,30x40,50x50] [--boards 100] [--repeat 3] [--keep DIR]
 //   bench_peers generator [--sizes ...] [--counts 20,10,4,2] [--repeat 1]
 //   bench_peers startup [--repeat 200]
 //
-// solver: per size, a batch of boards made by the peer generator (a third as they come, a third
-// with clues removed until a second solution appears, a third with one clue changed so that,
-// mostly, none is left); with --keep, the boards of a size are kept in DIR/WxH.txt and read
-// again by later runs. `levelgen solve --jobs 1` runs the batch in one process; CaDiCaL runs
-// once per board to find a model and once more with that model excluded, process start
-// included. Every verdict is checked against CaDiCaL's (and an exhaustive count up to 10x10);
-// any disagreement makes the run fail. The figure is the ratio of the medians over --repeat
-// runs; per board, the solver's own time in this process is set against CaDiCaL's.
+// solver: per size, a batch of boards made by the peer generator, five kinds a fifth each: as
+// they come; with clues removed until a second solution appears (alternately that and three
+// times as many); with a random sixth and a random third of the clues removed (many
+// solutions); with one clue changed so that, mostly, none is left. With --keep, the boards of a
+// size are kept in DIR/WxH.txt in that order and read again by later runs. Per board, taking
+// turns: CaDiCaL once to find a model and once more with that model excluded, and
+// `levelgen solve --jobs 1` on that board alone, both with process start; and both in this
+// process without it: solve() against the same two calls to CaDiCaL's library. Every verdict is
+// checked against CaDiCaL's (and an exhaustive count up to 10x10); any disagreement makes the
+// run fail. Per kind and size: the sums of per-board medians over --repeat runs, their ratio,
+// and the worst single board.
 //
-// generator: per size, the peer's time per puzzle (`--generate N WxH`) against
-// `levelgen generate --jobs 1` on random pictures at grades 3 and 2; every level made is checked
-// to be unique with its picture as the solution, by the solver and by CaDiCaL.
+// generator: per size and kind of picture (random, checkerboard, the solutions of the peer's
+// own puzzles, blobs, stripes), the peer's time per puzzle (`--generate N WxH`) against
+// `levelgen generate --jobs 1` at grades 3 and 2, taking turns; the ratios are of the medians
+// over --repeat runs. Every level made is checked to be unique with its picture as the
+// solution, by the solver and by CaDiCaL.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <ccadical.h>
+
+#include "../BenchSets.h"
 #include "Boards.h"
 #include "Process.h"
 #include "game/puzzle/Level.h"
@@ -38,7 +46,7 @@ namespace {
 struct Options {
     std::vector<std::pair<int, int>> sizes{{10, 10}, {20, 20}, {30, 40}, {50, 50}};
     std::vector<int> counts{20, 10, 4, 2};
-    int boards = 60;
+    int boards = 100;
     int repeat = 3;
     bool repeatGiven = false;
     std::string levelgen = LEVELGEN_PATH;
@@ -127,6 +135,25 @@ PeerBoard withCluesRemoved(const PeerBoard& board, Random& random, std::size_t s
     return removed(std::min(order.size(), high * spread));
 }
 
+// The board with a random `1 / divisor` of its clues removed: many far apart choices, so a
+// solver must find one solution and then prove a second.
+PeerBoard withShareRemoved(const PeerBoard& board, Random& random, std::size_t divisor) {
+    std::vector<int> order;
+    for (int block = 0; block < static_cast<int>(board.clues.size()); ++block) {
+        if (board.clues[block] >= 0) {
+            order.push_back(block);
+        }
+    }
+    for (std::size_t at = order.size(); at > 1; --at) {
+        std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
+    }
+    PeerBoard made = board;
+    for (std::size_t at = 0; at < order.size() / divisor; ++at) {
+        made.clues[order[at]] = -1;
+    }
+    return made;
+}
+
 // One clue moved by one, trying a few clues for one that leaves no solution.
 PeerBoard withClueChanged(const PeerBoard& board, Random& random) {
     PeerBoard made = board;
@@ -175,20 +202,64 @@ SatRun cadicalVerdict(const Options& options, const PeerBoard& board, const Temp
     return run;
 }
 
+// The same two calls to CaDiCaL linked into this process, clauses made beforehand (as the
+// solver is handed its clues): no process start, no file to read.
+SatRun cadicalInProcess(const PeerBoard& board) {
+    const std::vector<std::vector<int>> clauses = boardClauses(board);
+    const int variables = static_cast<int>(board.clues.size());
+    SatRun run;
+    const auto start = std::chrono::steady_clock::now();
+    CCaDiCaL* sat = ccadical_init();
+    ccadical_set_option(sat, "quiet", 1);
+    auto add = [&](const std::vector<int>& clause) {
+        for (const int literal : clause) {
+            ccadical_add(sat, literal);
+        }
+        ccadical_add(sat, 0);
+    };
+    for (const std::vector<int>& clause : clauses) {
+        add(clause);
+    }
+    int answer = ccadical_solve(sat);
+    if (answer == 20) {
+        run.verdict = Verdict::kNone;
+    } else if (answer == 10) {
+        run.model.resize(variables);
+        for (int variable = 1; variable <= variables; ++variable) {
+            run.model[variable - 1] = ccadical_val(sat, variable) > 0;
+        }
+        add(excludingClause(run.model));
+        answer = ccadical_solve(sat);
+        run.verdict = answer == 20   ? Verdict::kUnique
+                      : answer == 10 ? Verdict::kMultiple
+                                     : Verdict::kUnknown;
+    }
+    ccadical_release(sat);
+    run.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
 std::string levelLine(const PeerBoard& board) {
     return puzzle::formatLevel(board.width, board.clues, {});
 }
 
-// A third of the boards as the peer made them, a third with clues removed (alternately just
-// enough for a second solution and three times that), a third with one clue changed.
+// Five kinds, a fifth of the boards each: as the peer made them; with clues removed
+// (alternately just enough for a second solution and three times that); with a random sixth
+// and a random third of the clues removed; with one clue changed so that, mostly, none is left.
 std::vector<PeerBoard> makeBoards(const Options& options, int width, int height,
                                   const TempDir& dir) {
-    const int third = std::max(1, options.boards / 3);
-    const std::vector<PeerBoard> peer = peerBoards(options, width, height, third, dir, nullptr);
+    const int share = std::max(1, options.boards / 5);
+    const std::vector<PeerBoard> peer = peerBoards(options, width, height, share, dir, nullptr);
     Random random(0x9e37u + static_cast<std::uint64_t>(width) * 1000 + height);
     std::vector<PeerBoard> boards = peer;
     for (std::size_t at = 0; at < peer.size(); ++at) {
         boards.push_back(withCluesRemoved(peer[at], random, at % 2 == 0 ? 1 : 3));
+    }
+    for (const std::size_t divisor : {6, 3}) {
+        for (const PeerBoard& board : peer) {
+            boards.push_back(withShareRemoved(board, random, divisor));
+        }
     }
     for (const PeerBoard& board : peer) {
         boards.push_back(withClueChanged(board, random));
@@ -210,11 +281,25 @@ std::vector<PeerBoard> loadBoards(const std::string& path, int width, int height
     return boards;
 }
 
+const char* const kKindNames[] = {"as made", "removed", "sixth", "third", "changed"};
+constexpr int kKinds = 5;
+
+// Per board: CaDiCaL (a model, then that model excluded) and `levelgen solve --jobs 1` on that
+// board alone, both with process start, taking turns; and the solver in this process, without.
+struct BoardTimes {
+    Verdict verdict = Verdict::kUnknown;
+    double satMs = 0;        // median over the runs
+    double oursMs = 0;       // median, `levelgen solve` process
+    double inProcMs = 0;     // median, solve() in this process
+    double satInProcMs = 0;  // median, CaDiCaL in this process
+};
+
 int runSolver(const Options& options) {
     TempDir dir;
     int failures = 0;
-    std::printf("%-6s %-9s %12s %12s %7s | %s\n", "size", "u/m/n", "levelgen_ms", "cadical_ms",
-                "ratio", "per board: worst ours/cadical (ms), boards slower");
+    std::printf("%-6s %-8s %-8s %11s %11s %7s %9s %9s %7s | %s\n", "size", "kind", "u/m/n",
+                "levelgen_ms", "cadical_ms", "ratio", "solve_ms", "libcad_ms", "ratio",
+                "worst board with start: ours/cadical (ms), boards slower; worst in process");
     for (const auto& [width, height] : options.sizes) {
         const std::string saved = options.keep.empty()
                                       ? std::string()
@@ -231,46 +316,50 @@ int runSolver(const Options& options) {
                 writeWholeFile(saved, text);
             }
         }
+        const std::size_t share = std::max<std::size_t>(1, boards.size() / kKinds);
 
-        std::string batch;
+        std::vector<BoardTimes> times;
+        const std::string boardPath = dir.file("board.txt");
+        const std::string out = dir.file("verdict.txt");
         for (const PeerBoard& board : boards) {
-            batch += levelLine(board) + "\n";
-        }
-        const std::string batchPath = dir.file("batch.txt");
-        writeWholeFile(batchPath, batch);
-
-        int counts[4] = {0, 0, 0, 0};
-        std::vector<double> satTotals(options.repeat, 0);
-        double worstRatio = 0;
-        double worstOurs = 0;
-        double worstSat = 0;
-        int slower = 0;
-        std::vector<Verdict> expected;
-        for (const PeerBoard& board : boards) {
+            writeWholeFile(boardPath, levelLine(board) + "\n");
             std::vector<double> satTimes;
             std::vector<double> ourTimes;
+            std::vector<double> inProcTimes;
+            std::vector<double> satInProcTimes;
             SatRun sat;
+            SatRun satInProc;
             SolveResult ours;
+            std::string printed;
             for (int run = 0; run < options.repeat; ++run) {
                 sat = cadicalVerdict(options, board, dir);
                 satTimes.push_back(sat.ms);
-                satTotals[run] += sat.ms;
+                ourTimes.push_back(
+                    runProcess({options.levelgen, "solve", "--jobs", "1", boardPath}, out).ms);
+                printed = readWholeFile(out);
                 const auto start = std::chrono::steady_clock::now();
                 ours = solve(board.width, board.height, board.clues);
-                ourTimes.push_back(std::chrono::duration<double, std::milli>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count());
+                inProcTimes.push_back(std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+                satInProc = cadicalInProcess(board);
+                satInProcTimes.push_back(satInProc.ms);
             }
             const Verdict mine = verdictOf(ours.status);
             std::string problem;
             if (sat.verdict == Verdict::kUnknown) {
                 problem = "CaDiCaL gave no answer";
+            } else if (satInProc.verdict != sat.verdict) {
+                problem = std::string("CaDiCaL says ") + verdictName(sat.verdict) +
+                          " as a program, " + verdictName(satInProc.verdict) + " in process";
             } else if (mine != sat.verdict) {
                 problem = std::string("solver says ") + verdictName(mine) + ", CaDiCaL " +
                           verdictName(sat.verdict);
             } else if (mine == Verdict::kUnique &&
                        (ours.solution != sat.model || !meetsClues(board, ours.solution))) {
                 problem = "the solutions differ";
+            } else if (printed.substr(0, printed.find_first_of(" \n")) != verdictName(mine)) {
+                problem = "levelgen solve printed '" + printed.substr(0, printed.find('\n')) + "'";
             }
             if (problem.empty() && width * height <= 100) {
                 std::vector<bool> found;
@@ -285,42 +374,47 @@ int runSolver(const Options& options) {
                             problem.c_str(), levelLine(board).c_str());
                 ++failures;
             }
-            expected.push_back(mine);
-            ++counts[static_cast<int>(mine)];
-            const double ourMs = median(ourTimes);
-            const double satMs = median(satTimes);
-            if (ourMs > satMs) {
-                ++slower;
-            }
-            if (ourMs / satMs > worstRatio) {
-                worstRatio = ourMs / satMs;
-                worstOurs = ourMs;
-                worstSat = satMs;
-            }
+            times.push_back({mine, median(satTimes), median(ourTimes), median(inProcTimes),
+                             median(satInProcTimes)});
         }
 
-        std::vector<double> batchTimes;
-        const std::string out = dir.file("verdicts.txt");
-        for (int run = 0; run < options.repeat; ++run) {
-            batchTimes.push_back(
-                runProcess({options.levelgen, "solve", "--jobs", "1", batchPath}, out).ms);
-        }
-        std::istringstream verdicts(readWholeFile(out));
-        std::string line;
-        for (std::size_t at = 0; at < boards.size(); ++at) {
-            std::getline(verdicts, line);
-            const std::string word = line.substr(0, line.find(' '));
-            if (word != verdictName(expected[at])) {
-                std::printf("DISAGREEMENT at %s: levelgen solve printed '%s' for board %zu\n",
-                            sizeName(width, height).c_str(), word.c_str(), at + 1);
-                ++failures;
+        // One row per kind of board and one for all; sums of the per-board medians.
+        for (int kind = 0; kind <= kKinds; ++kind) {
+            const std::size_t first = kind == kKinds ? 0 : kind * share;
+            const std::size_t last =
+                kind == kKinds ? times.size() : std::min(times.size(), first + share);
+            int counts[4] = {0, 0, 0, 0};
+            double sat = 0;
+            double ours = 0;
+            double bare = 0;
+            double satBare = 0;
+            double worstRatio = 0;
+            double worstOurs = 0;
+            double worstSat = 0;
+            int slower = 0;
+            double worstBare = 0;
+            for (std::size_t at = first; at < last; ++at) {
+                const BoardTimes& board = times[at];
+                ++counts[static_cast<int>(board.verdict)];
+                sat += board.satMs;
+                ours += board.oursMs;
+                bare += board.inProcMs;
+                satBare += board.satInProcMs;
+                slower += board.oursMs > board.satMs ? 1 : 0;
+                worstBare = std::max(worstBare, board.inProcMs / board.satInProcMs);
+                if (board.oursMs / board.satMs > worstRatio) {
+                    worstRatio = board.oursMs / board.satMs;
+                    worstOurs = board.oursMs;
+                    worstSat = board.satMs;
+                }
             }
+            std::printf(
+                "%-6s %-8s %3d/%2d/%2d %11.1f %11.1f %7.3f %9.1f %9.1f %7.3f | %.3f "
+                "(%.2f / %.2f), %d; %.3f\n",
+                sizeName(width, height).c_str(), kind == kKinds ? "all" : kKindNames[kind],
+                counts[0], counts[1], counts[2], ours, sat, ours / sat, bare, satBare,
+                bare / satBare, worstRatio, worstOurs, worstSat, slower, worstBare);
         }
-        const double ours = median(batchTimes);
-        const double sat = median(satTotals);
-        std::printf("%-6s %3d/%2d/%2d %12.1f %12.1f %7.3f | %.3f (%.2f / %.2f), %d\n",
-                    sizeName(width, height).c_str(), counts[0], counts[1], counts[2], ours, sat,
-                    ours / sat, worstRatio, worstOurs, worstSat, slower);
         std::fflush(stdout);
     }
     if (failures > 0) {
@@ -330,72 +424,119 @@ int runSolver(const Options& options) {
     return 0;
 }
 
+const char* const kPictureKinds[] = {"random", "checker", "peer", "blobs", "stripes"};
+
+// `count` pictures of one kind: random noise; a checkerboard; the solutions of the peer's own
+// puzzles; blobs like drawn art; stripes two blocks wide, turning at random between rows and
+// columns.
+std::vector<std::vector<bool>> picturesOf(const Options& options, const std::string& kind,
+                                          int width, int height, int count, Random& random,
+                                          const TempDir& dir) {
+    std::vector<std::vector<bool>> pictures;
+    const int blocks = width * height;
+    if (kind == "peer") {
+        for (const PeerBoard& board : peerBoards(options, width, height, count, dir, nullptr)) {
+            const SolveResult solved = solve(board.width, board.height, board.clues);
+            if (solved.status != SolveStatus::kUnique) {
+                throw std::runtime_error("a peer puzzle at " + sizeName(width, height) +
+                                         " is not unique to the solver");
+            }
+            pictures.push_back(solved.solution);
+        }
+        return pictures;
+    }
+    for (int at = 0; at < count; ++at) {
+        std::vector<bool> bits(blocks);
+        const bool columns = random.below(2) == 1;
+        for (int block = 0; block < blocks; ++block) {
+            const int row = block / width;
+            const int col = block % width;
+            if (kind == "random") {
+                bits[block] = random.below(2) == 1;
+            } else if (kind == "checker") {
+                bits[block] = (row + col + at) % 2 == 1;
+            } else if (kind == "stripes") {
+                bits[block] = ((columns ? col : row) + at) / 2 % 2 == 1;
+            }
+        }
+        if (kind == "blobs") {
+            bits = blobPicture(width, height, random);
+        }
+        pictures.push_back(std::move(bits));
+    }
+    return pictures;
+}
+
 int runGenerator(const Options& options) {
     TempDir dir;
     int failures = 0;
-    std::printf("%-6s %5s %12s %12s %7s %12s %7s  %s\n", "size", "count", "peer_ms", "grade3_ms",
-                "ratio", "grade2_ms", "ratio", "levels made (g3, g2)");
+    std::printf("%-6s %-8s %5s %12s %12s %7s %12s %7s  %s\n", "size", "picture", "count", "peer_ms",
+                "grade3_ms", "ratio", "grade2_ms", "ratio", "levels made (g3, g2)");
     for (std::size_t index = 0; index < options.sizes.size(); ++index) {
         const auto [width, height] = options.sizes[index];
         const int count = options.counts[std::min(index, options.counts.size() - 1)];
-        std::vector<double> peerTimes;
-        for (int run = 0; run < options.repeat; ++run) {
-            double ms = 0;
-            peerBoards(options, width, height, count, dir, &ms);
-            peerTimes.push_back(ms / count);
-        }
-
         Random random(0x51ceu + static_cast<std::uint64_t>(width) * 1000 + height);
-        std::string pictures;
-        for (int at = 0; at < count; ++at) {
-            std::string bits;
-            for (int block = 0; block < width * height; ++block) {
-                bits += random.below(2) == 1 ? '1' : '0';
-            }
-            pictures += "random" + std::to_string(at) + " " + std::to_string(width) + " " +
-                        std::to_string(height) + " " + bits + "\n";
-        }
-        const std::string picturesPath = dir.file("pictures.txt");
-        writeWholeFile(picturesPath, pictures);
-
-        double perGrade[2] = {0, 0};
-        int made[2] = {0, 0};
-        for (const int grade : {3, 2}) {
-            const std::string out = dir.file("levels.txt");
-            std::vector<double> times;
-            for (int run = 0; run < options.repeat; ++run) {
-                times.push_back(
-                    runProcess({options.levelgen, "generate", "--jobs", "1", "--max-grade",
-                                std::to_string(grade), picturesPath, out},
-                               "")
-                        .ms /
-                    count);
-            }
-            perGrade[3 - grade] = median(times);
-            std::istringstream levels(readWholeFile(out));
-            std::string line;
-            while (std::getline(levels, line)) {
-                const auto level = puzzle::parseLevel(line);
-                const SolveResult solved =
-                    level ? solve(*level) : SolveResult{SolveStatus::kInvalid, {}, 0};
-                const bool satUnique =
-                    level &&
-                    cadicalVerdict(options, {level->width, level->height, level->clues}, dir)
-                            .verdict == Verdict::kUnique;
-                if (solved.status != SolveStatus::kUnique || solved.solution != level->solution ||
-                    solved.grade > grade || !satUnique) {
-                    std::printf("WRONG LEVEL at %s grade %d: %s\n", sizeName(width, height).c_str(),
-                                grade, line.c_str());
-                    ++failures;
+        for (const char* kind : kPictureKinds) {
+            std::string pictures;
+            int at = 0;
+            for (const std::vector<bool>& bits :
+                 picturesOf(options, kind, width, height, count, random, dir)) {
+                std::string text;
+                for (const bool bit : bits) {
+                    text += bit ? '1' : '0';
                 }
-                ++made[3 - grade];
+                pictures += std::string(kind) + std::to_string(at++) + " " + std::to_string(width) +
+                            " " + std::to_string(height) + " " + text + "\n";
             }
+            const std::string picturesPath = dir.file("pictures.txt");
+            writeWholeFile(picturesPath, pictures);
+
+            // Taking turns: the peer making `count` puzzles, then levelgen at each grade.
+            std::vector<double> peerTimes;
+            std::vector<double> gradeTimes[2];
+            const std::string out[2] = {dir.file("levels3.txt"), dir.file("levels2.txt")};
+            for (int run = 0; run < options.repeat; ++run) {
+                double ms = 0;
+                peerBoards(options, width, height, count, dir, &ms);
+                peerTimes.push_back(ms / count);
+                for (const int grade : {3, 2}) {
+                    gradeTimes[3 - grade].push_back(
+                        runProcess({options.levelgen, "generate", "--jobs", "1", "--max-grade",
+                                    std::to_string(grade), picturesPath, out[3 - grade]},
+                                   "")
+                            .ms /
+                        count);
+                }
+            }
+            int made[2] = {0, 0};
+            for (const int grade : {3, 2}) {
+                std::istringstream levels(readWholeFile(out[3 - grade]));
+                std::string line;
+                while (std::getline(levels, line)) {
+                    const auto level = puzzle::parseLevel(line);
+                    const SolveResult solved =
+                        level ? solve(*level) : SolveResult{SolveStatus::kInvalid, {}, 0};
+                    const bool satUnique =
+                        level &&
+                        cadicalVerdict(options, {level->width, level->height, level->clues}, dir)
+                                .verdict == Verdict::kUnique;
+                    if (solved.status != SolveStatus::kUnique ||
+                        solved.solution != level->solution || solved.grade > grade || !satUnique) {
+                        std::printf("WRONG LEVEL at %s grade %d: %s\n",
+                                    sizeName(width, height).c_str(), grade, line.c_str());
+                        ++failures;
+                    }
+                    ++made[3 - grade];
+                }
+            }
+            const double peer = median(peerTimes);
+            const double grade3 = median(gradeTimes[0]);
+            const double grade2 = median(gradeTimes[1]);
+            std::printf("%-6s %-8s %5d %12.2f %12.2f %7.3f %12.2f %7.3f  %d, %d\n",
+                        sizeName(width, height).c_str(), kind, count, peer, grade3, grade3 / peer,
+                        grade2, grade2 / peer, made[0], made[1]);
+            std::fflush(stdout);
         }
-        const double peer = median(peerTimes);
-        std::printf("%-6s %5d %12.2f %12.2f %7.3f %12.2f %7.3f  %d, %d\n",
-                    sizeName(width, height).c_str(), count, peer, perGrade[0], perGrade[0] / peer,
-                    perGrade[1], perGrade[1] / peer, made[0], made[1]);
-        std::fflush(stdout);
     }
     return failures > 0 ? 1 : 0;
 }

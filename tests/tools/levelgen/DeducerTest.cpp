@@ -72,5 +72,69 @@ TEST(DeducerTest, TrialRemovalsAnswerAsDeductionFromNothing) {
     }
 }
 
+// Trials that keep what-ifs: without them the same answers as deduction from nothing; with them,
+// what is accepted leaves the picture in place, what is refused leaves the accepted deduction
+// as it was, and what deduction from nothing gets through is mostly accepted too.
+TEST(DeducerTest, TrialsKeepingWhatIfsAreSoundAndRestore) {
+    Random random(78);
+    for (const int rule : {2, 3}) {
+        int agreed = 0;
+        int solvable = 0;
+        int beyond = 0;  // accepted where deduction from nothing falls short
+        for (int picture = 0; picture < 2; ++picture) {
+            SCOPED_TRACE("rule " + std::to_string(rule) + " picture " + std::to_string(picture));
+            // Wider than the window test looks, so trials rest on what they keep.
+            const int width = 24;
+            const int height = 20;
+            std::vector<bool> bits(width * height);
+            for (std::size_t block = 0; block < bits.size(); ++block) {
+                bits[block] = random.below(2) == 1;
+            }
+            const std::vector<int> clues = fullClues(width, height, bits);
+            Deducer deducer(width, height, clues);
+            deducer.setSolution(bits);
+            std::vector<bool> enabled(deducer.clueCount(), true);
+            int grade = 0;
+            deducer.deduce(rule, grade);
+            Deducer::Derivation accepted;
+            deducer.saveDerivation(accepted);
+            for (int trial = 0; trial < deducer.clueCount(); ++trial) {
+                const int clue = static_cast<int>(random.below(deducer.clueCount()));
+                if (!enabled[clue]) {
+                    continue;
+                }
+                enabled[clue] = false;
+                deducer.setEnabled(clue, false);
+                const bool expected = solvesFromNothing(width, height, clues, enabled, rule);
+                const bool made = deducer.derivesWithout(accepted, clue, rule);
+                if (rule < 3) {
+                    ASSERT_EQ(made, expected) << "trial " << trial << ", clue " << clue;
+                }
+                solvable += expected ? 1 : 0;
+                agreed += expected && made ? 1 : 0;
+                beyond += made && !expected ? 1 : 0;
+                if (made) {
+                    ASSERT_TRUE(deducer.solved());
+                    for (int block = 0; block < deducer.blockCount(); ++block) {
+                        ASSERT_EQ(deducer.state(block), bits[block] ? 1 : 0) << block;
+                    }
+                    deducer.saveDerivation(accepted);
+                } else {
+                    enabled[clue] = true;
+                    deducer.setEnabled(clue, true);
+                    Deducer::Derivation restored;
+                    deducer.saveDerivation(restored);
+                    ASSERT_EQ(restored.blocks, accepted.blocks);
+                    ASSERT_EQ(restored.black, accepted.black);
+                    ASSERT_EQ(restored.clueA, accepted.clueA);
+                }
+            }
+        }
+        EXPECT_GT(solvable, 0);
+        EXPECT_GE(agreed * 10, solvable * 9) << "rule " << rule;
+        EXPECT_LE(beyond * 50, agreed) << "rule " << rule;
+    }
+}
+
 }  // namespace
 }  // namespace vantorelle::levelgen

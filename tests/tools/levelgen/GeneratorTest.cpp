@@ -143,6 +143,36 @@ TEST(GeneratorTest, WhatIfLevelsAreUniqueAndMostlyNeedWhatIfSteps) {
     EXPECT_GE(needWhatIf * 2, static_cast<int>(pictures.size()));
 }
 
+// Pictures where thinning keeps what-ifs that a deduction from nothing does not reach within its
+// step limit (a checkerboard rests on what-ifs throughout): what comes out is still a level the
+// solver grades as asked.
+TEST(GeneratorTest, HardPicturesGiveLevelsTheSolverGradesAsMade) {
+    struct Case {
+        const char* name;
+        int size;
+        bool checker;
+    };
+    for (const Case& kind : {Case{"checker", 30, true}, Case{"noise", 20, false}}) {
+        Random random(41);
+        Picture art;
+        art.name = kind.name;
+        art.width = kind.size;
+        art.height = kind.size;
+        for (int block = 0; block < kind.size * kind.size; ++block) {
+            art.bits.push_back(kind.checker ? (block / kind.size + block % kind.size) % 2 == 1
+                                            : random.below(2) == 1);
+        }
+        SCOPED_TRACE(art.name);
+        const GenerateResult made = generateLevel(art, {1, 3});
+        ASSERT_EQ(made.status, GenerateStatus::kOk);
+        const SolveResult solved = solve(art.width, art.height, made.clues);
+        ASSERT_EQ(solved.status, SolveStatus::kUnique);
+        EXPECT_EQ(solved.solution, art.bits);
+        EXPECT_EQ(solved.grade, made.grade);
+        EXPECT_LE(made.grade, kGradeWhatIf);
+    }
+}
+
 TEST(GeneratorTest, KeepsTheCluesItIsTold) {
     Picture art = blobPictures(1, 10, 10, 7).front();
     art.mustKeep = {0, 11, 55, 99};

@@ -150,6 +150,39 @@ TEST(SolverTest, NoneWinsOverAnOpenAreaElsewhere) {
     EXPECT_EQ(solve(10, 3, clues).status, SolveStatus::kNone);
 }
 
+// Clues of a picture always have a solution, so with a block no clue covers they have several;
+// and with one clue moved out of reach of any picture, none. Large boards with a share of the
+// clues removed, where deduction leaves most blocks open.
+TEST(SolverTest, LargeOpenBoardsHaveSeveralSolutionsOrNone) {
+    Random random(2027);
+    for (const int side : {12, 25, 40}) {
+        for (const std::uint32_t removedPercent : {17u, 33u, 50u}) {
+            std::vector<bool> picture(side * side);
+            for (std::size_t block = 0; block < picture.size(); ++block) {
+                picture[block] = random.below(2) == 1;
+            }
+            std::vector<int> clues = fullClues(side, side, picture);
+            for (int& clue : clues) {
+                clue = random.below(100) < removedPercent ? -1 : clue;
+            }
+            // No clue on or around one block: it is free.
+            const int row = 1 + static_cast<int>(random.below(side - 2));
+            const int col = 1 + static_cast<int>(random.below(side - 2));
+            for (int r = row - 1; r <= row + 1; ++r) {
+                for (int c = col - 1; c <= col + 1; ++c) {
+                    clues[r * side + c] = -1;
+                }
+            }
+            EXPECT_EQ(solve(side, side, clues).status, SolveStatus::kMultiple)
+                << side << " " << removedPercent;
+            // A corner clue of 9 cannot be met: its window holds four blocks.
+            clues[0] = 9;
+            EXPECT_EQ(solve(side, side, clues).status, SolveStatus::kNone)
+                << side << " " << removedPercent;
+        }
+    }
+}
+
 TEST(SolverTest, SearchFindsTheOnlySolutionDeductionCannotReach) {
     // Clues of a picture thinned while the answer stays unique (by the solver's own
     // verdict): the last sets are beyond deduction, and the answer must still be the picture.
