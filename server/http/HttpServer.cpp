@@ -245,6 +245,7 @@ public:
         if (closed_) {
             return;
         }
+
         closed_ = true;
         requestTimer_.cancel();
         beast::error_code ignored;

@@ -144,6 +144,14 @@ RequestReader::Step RequestReader::take(std::string_view bytes, std::size_t& use
         if (int status = screenRequestLine(bytes)) {
             return refuse(status);
         }
+        // The parser gets the head whole, once screened: it would take a part of it.
+        std::size_t end = bytes.find("\r\n\r\n");
+        if (end == std::string_view::npos) {
+            return bytes.size() > kMaxHeadBytes ? refuse(431) : Step::More;
+        }
+        if (end + 4 > kMaxHeadBytes) {
+            return refuse(431);
+        }
         if (int status = screenHeaderLines(bytes)) {
             return refuse(status);
         }

@@ -149,5 +149,36 @@ TEST(RequestHeadTest, ARequestArrivingInPiecesIsTheSameRequest) {
     EXPECT_EQ(request.body, "data=abcdef");
 }
 
+TEST(RequestHeadTest, PipelinedRequestsInAnyPiecesAreEachTaken) {
+    const std::string one = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string all;
+    for (int i = 0; i < 20; ++i) {
+        all += one;
+    }
+    for (std::size_t piece = 1; piece <= 2 * one.size() + 1; ++piece) {
+        SCOPED_TRACE(piece);
+        RequestReader reader(64 * 1024);
+        std::string pending;
+        int whole = 0;
+        for (std::size_t sent = 0; sent < all.size(); sent += piece) {
+            pending += all.substr(sent, piece);
+            for (;;) {
+                std::size_t used = 0;
+                Step step = reader.take(pending, used);
+                pending.erase(0, used);
+                ASSERT_NE(step, Step::Refused) << reader.refusal();
+                if (step == Step::Whole) {
+                    EXPECT_EQ(reader.release().path, "/health");
+                    reader.reset();
+                    ++whole;
+                } else if (step == Step::More && (used == 0 || pending.empty())) {
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(whole, 20);
+    }
+}
+
 }  // namespace
 }  // namespace vantorelle::server
