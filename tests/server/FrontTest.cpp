@@ -280,15 +280,19 @@ TEST_F(FrontTest, PeersThatPipelineAndNeverReadCostNoBusyCpu) {
 
 TEST_F(FrontTest, LineEndsAndTargetsThatCouldBeReadTwoWaysAreRefused) {
     start(settings());
-    const std::string post = "POST /handshake.do HTTP/1.1\r\nHost: x\r\n";
+    // A handshake the server would answer 200 but for the one header line given.
+    const std::string body = "data=" + cipher::encrypt(testKey(), requestJson({}));
+    auto handshakeWith = [&](const std::string& line) {
+        return "POST /handshake.do HTTP/1.1\r\nHost: x\r\n" + line +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
     struct Case {
         const char* name;
         std::string request;
     };
     const Case cases[] = {
-        {"a bare LF hides a header",
-         post + "X-Note: a\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\ndata="},
-        {"a bare CR in a header", post + "X-Note: a\rb\r\nContent-Length: 5\r\n\r\ndata="},
+        {"a bare LF hides a header", handshakeWith("X-Note: a\nTransfer-Encoding: chunked")},
+        {"a bare CR in a header", handshakeWith("X-Note: a\rb")},
         {"a CR in the target", "GET /hea\rlth HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"a NUL in the target", std::string("GET /hea\0lth HTTP/1.1\r\nHost: x\r\n\r\n", 34)},
         {"0xFF in the target", "GET /hea\xfflth HTTP/1.1\r\nHost: x\r\n\r\n"},
