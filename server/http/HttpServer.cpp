@@ -74,6 +74,8 @@ public:
 
 struct Loop {
     explicit Loop(HttpServer::Loops& server) : server(server) {}
+    // Handlers the context still holds go with it, after the timer: they must not touch it.
+    ~Loop() { ending = true; }
 
     // A read taken in this turn of the loop; the reads of one turn are answered together.
     void addRead(std::shared_ptr<Session> session, Request request);
@@ -82,6 +84,7 @@ struct Loop {
     void forget(Session* session);
 
     HttpServer::Loops& server;
+    bool ending = false;
     // Declared before the context, so handlers the context still holds when it goes can
     // leave it.
     std::unordered_set<Session*> sessions;
@@ -169,6 +172,9 @@ void Loop::beginStop() {
 }
 
 void Loop::forget(Session* session) {
+    if (ending) {
+        return;
+    }
     sessions.erase(session);
     --server.connections;
     if (sessions.empty() && grace) {
@@ -290,7 +296,7 @@ private:
         tcp().expires_never();
         requestTimer_.expires_after(std::chrono::seconds(server_.settings.requestTimeout));
         requestTimer_.async_wait([self = this->shared_from_this()](beast::error_code error) {
-            if (!error && self->inRequest_ && self->reading_) {
+            if (!error && self->inRequest_) {
                 self->timedOut_ = true;
                 beast::error_code ignored;
                 self->tcp().socket().cancel(ignored);

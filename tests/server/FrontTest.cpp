@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -212,6 +213,7 @@ TEST_F(FrontTest, ARequestFollowedByAHalfCloseIsAnswered) {
             answered += answer.starts_with("HTTP/1.1 200 ") ? 1 : 0;
             close(fd);
         }
+        std::printf("half-closing peers, %s: %d of 20 answered\n", c.action, answered);
         EXPECT_EQ(answered, 20);
     }
     // What the half-closed pushes carried was stored.
@@ -231,6 +233,8 @@ TEST_F(FrontTest, PeersThatPipelineAndNeverReadCostNoBusyCpu) {
     for (int i = 0; i < 256; ++i) {
         burst += request;
     }
+    // Each peer connects (so none idles past the keep-alive time first) and sends until the
+    // server has not taken a byte for a while.
     std::vector<int> peers;
     for (int i = 0; i < 8; ++i) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -243,9 +247,6 @@ TEST_F(FrontTest, PeersThatPipelineAndNeverReadCostNoBusyCpu) {
         ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         peers.push_back(fd);
-    }
-    // Each peer sends until the server has not taken a byte for a while.
-    for (int fd : peers) {
         std::size_t offset = 0;
         for (;;) {
             ssize_t put = send(fd, burst.data() + offset, burst.size() - offset, MSG_NOSIGNAL);
@@ -269,6 +270,7 @@ TEST_F(FrontTest, PeersThatPipelineAndNeverReadCostNoBusyCpu) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         quietest = std::min(quietest, processCpuSeconds() - before);
     }
+    std::printf("8 peers that never read: the quietest second used %.3f s of CPU\n", quietest);
     EXPECT_LT(quietest, 0.2);
     // And the server still answers others.
     Client fresh(server_->port());
