@@ -251,7 +251,6 @@ public:
         if (closed_) {
             return;
         }
-
         closed_ = true;
         requestTimer_.cancel();
         beast::error_code ignored;
