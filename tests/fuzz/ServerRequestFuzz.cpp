@@ -90,8 +90,8 @@ void checkAnswer(const Request& request, Response& response) {
     }
     auto& text = std::get<TextResponse>(response);
     int status = text.result_int();
-    FUZZ_CHECK(status == 200 || status == 204 || status == 400 || status == 403 ||
-               status == 404 || status == 413 || status == 429 || status == 503);
+    FUZZ_CHECK(status == 200 || status == 204 || status == 400 || status == 403 || status == 404 ||
+               status == 413 || status == 429 || status == 503);
     if (actionOf(request.path) && request.method == "POST") {
         FUZZ_CHECK(isChannelAnswer(text.body()));
     }
@@ -155,7 +155,8 @@ void action(std::string_view text) {
     Request request;
     request.method = "POST";
     request.path = "/" + std::string(text.substr(0, newline)) + ".do";
-    request.body = "data=" + vantorelle::cipher::encrypt(kKey, std::string(text.substr(newline + 1)));
+    request.body =
+        "data=" + vantorelle::cipher::encrypt(kKey, std::string(text.substr(newline + 1)));
     if (request.path.find('/', 1) != std::string::npos) {
         return;  // not a path the reader would give
     }
