@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/write.hpp>
@@ -23,6 +22,7 @@
 #include "server/http/RequestHead.h"
 #include "server/http/Responder.h"
 #include "server/http/TlsContext.h"
+#include "server/http/WorkerPool.h"
 
 namespace vantorelle::server {
 
@@ -98,10 +98,7 @@ struct Loop {
 
 struct HttpServer::Loops {
     Loops(const Settings& settings, Responder& responder, TlsContext* tls)
-        : settings(settings),
-          responder(responder),
-          tls(tls),
-          workers(static_cast<std::size_t>(settings.threads)) {}
+        : settings(settings), responder(responder), tls(tls), workers(settings.threads) {}
     ~Loops() {
         acceptor.reset();
         retry.reset();
@@ -118,7 +115,7 @@ struct HttpServer::Loops {
     std::atomic<int> connections = 0;
     int maxConnections = 0;  // the setting, within the descriptors the process may open
     std::atomic<bool> stopping = false;
-    asio::thread_pool workers;
+    WorkerPool workers;
     std::vector<std::unique_ptr<Loop>> loops;  // the acceptor's is the first
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> retry;
@@ -288,19 +285,39 @@ private:
     }
 
     // The whole request must arrive within the request time-out of its first byte. The
-    // stream's own deadline would close the socket; this one lets the 408 out first.
+    // stream's own deadline would close the socket; this one lets the 408 out first. It is
+    // armed only when a request does not come whole with its first bytes, as most do.
     void beginRequest() {
         inRequest_ = true;
         timedOut_ = false;
+        requestStarted_ = std::chrono::steady_clock::now();
         tcp().expires_never();
-        requestTimer_.expires_after(std::chrono::seconds(server_.settings.requestTimeout));
-        requestTimer_.async_wait([self = this->shared_from_this()](beast::error_code error) {
-            if (!error && self->inRequest_) {
-                self->timedOut_ = true;
-                beast::error_code ignored;
-                self->tcp().socket().cancel(ignored);
-            }
-        });
+    }
+
+    void awaitRestOfRequest() {
+        if (deadlineArmed_) {
+            return;
+        }
+        deadlineArmed_ = true;
+        requestTimer_.expires_at(requestStarted_ +
+                                 std::chrono::seconds(server_.settings.requestTimeout));
+        // A wait that had already fired when its request came whole must not cut the next.
+        requestTimer_.async_wait(
+            [self = this->shared_from_this(), started = requestStarted_](beast::error_code error) {
+                if (!error && self->inRequest_ && self->requestStarted_ == started) {
+                    self->timedOut_ = true;
+                    beast::error_code ignored;
+                    self->tcp().socket().cancel(ignored);
+                }
+            });
+    }
+
+    void endRequest() {
+        inRequest_ = false;
+        if (deadlineArmed_) {
+            deadlineArmed_ = false;
+            requestTimer_.cancel();
+        }
     }
 
     void received(beast::error_code error, std::size_t got) {
@@ -333,13 +350,13 @@ private:
                     continuePending_ = reader_.expectsContinue();
                     continue;
                 case RequestReader::Step::Whole:
-                    requestTimer_.cancel();
-                    inRequest_ = false;
+                    endRequest();
                     return dispatch(reader_.release());
                 case RequestReader::Step::More:
                     if (used > 0 && buffer_.size() > 0) {
                         continue;
                     }
+                    awaitRestOfRequest();
                     if (continuePending_) {
                         continuePending_ = false;
                         return sendContinue();
@@ -374,8 +391,8 @@ private:
         }
         // Writes may wait for a commit, which would hold up the loop. The guard keeps the
         // loop running until the answer is back.
-        asio::post(server_.workers, [self = this->shared_from_this(), request = std::move(request),
-                                     guard = asio::make_work_guard(loop_.io)]() mutable {
+        server_.workers.post([self = this->shared_from_this(), request = std::move(request),
+                              guard = asio::make_work_guard(loop_.io)]() mutable {
             Response response = self->server_.responder.respond(request);
             asio::io_context& io = self->loop_.io;
             asio::post(io,
@@ -398,8 +415,7 @@ private:
                     std::to_string(server_.settings.maxBody) + " bytes");
         }
         reading_ = false;
-        inRequest_ = false;
-        requestTimer_.cancel();
+        endRequest();
         response_ = server_.responder.refusal(status);
         tcp().expires_after(kRefusalGrace);
         http::async_write(stream_, std::get<TextResponse>(response_),
@@ -431,8 +447,10 @@ private:
     std::string peer_;
     Response response_;
     bool keepAlive_ = true;
-    bool reading_ = false;      // a read is under way (idle, or within a request)
-    bool inRequest_ = false;    // the first byte of a request is here, not all of it
+    bool reading_ = false;    // a read is under way (idle, or within a request)
+    bool inRequest_ = false;  // the first byte of a request is here, not all of it
+    std::chrono::steady_clock::time_point requestStarted_;
+    bool deadlineArmed_ = false;
     bool timedOut_ = false;     // the request deadline cut the read
     bool handshaking_ = false;  // TLS
     bool continuePending_ = false;
