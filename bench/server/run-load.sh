@@ -2,8 +2,9 @@
 # Measures the game server under load on loopback, 64 clients, one thread each: the realistic
 # mix (30% handshake, 20% loadinfo, 10% loadpassed, 5% me, 35% syncinfo) and loadinfo, syncinfo
 # and handshake alone, on SQLite and on PostgreSQL; beside them pgbench's select-only and
-# simple-update scripts on the same PostgreSQL cluster, and the ratios. Starts and stops every
-# server itself (PostgreSQL through tests/server/with-postgres.sh).
+# simple-update scripts on the same PostgreSQL cluster, and the ratios (both storages' against
+# the same pgbench figures). Starts and stops every server itself (PostgreSQL through
+# tests/server/with-postgres.sh).
 #
 #   bench/server/run-load.sh [BUILD_DIR] [SECONDS_PER_ROUND]
 set -euo pipefail
@@ -83,6 +84,9 @@ if [ "${VANTORELLE_LOAD_INNER:-}" = "postgres" ]; then
         pgbench "$select_only" "$simple_update" "$rounds" "$clients"
     echo "ratio      loadinfo / pgbench select-only   = $(ratio "${rps[postgres/loadinfo]}" "$select_only") (goal >= 0.50)"
     echo "ratio      syncinfo / pgbench simple-update = $(ratio "${rps[postgres/syncinfo]}" "$simple_update") (goal >= 0.50)"
+    # The SQLite server's figures, measured before this cluster started, against the same anchors.
+    echo "ratio      sqlite loadinfo / pgbench select-only   = $(ratio "${VANTORELLE_LOAD_SQLITE_LOADINFO:-0}" "$select_only")"
+    echo "ratio      sqlite syncinfo / pgbench simple-update = $(ratio "${VANTORELLE_LOAD_SQLITE_SYNCINFO:-0}" "$simple_update") (goal >= 0.50)"
     exit 0
 fi
 
@@ -96,4 +100,5 @@ stop_servers
 echo "goal       sqlite mix p99 = ${p99[sqlite/mix]} ms (goal < 20 ms)"
 
 # Durable like the SQLite case: the cluster syncs its writes.
-POSTGRES_FSYNC=on VANTORELLE_LOAD_INNER=postgres tests/server/with-postgres.sh "$0" "$build" "$seconds"
+VANTORELLE_LOAD_SQLITE_LOADINFO="${rps[sqlite/loadinfo]}" VANTORELLE_LOAD_SQLITE_SYNCINFO="${rps[sqlite/syncinfo]}" \
+    POSTGRES_FSYNC=on VANTORELLE_LOAD_INNER=postgres tests/server/with-postgres.sh "$0" "$build" "$seconds"

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -33,6 +34,8 @@ constexpr std::array kOptions = {
     Option{"max-connections", "VANTORELLE_MAX_CONNECTIONS"},
     Option{"request-timeout", "VANTORELLE_REQUEST_TIMEOUT"},
     Option{"new-players-per-minute", "VANTORELLE_NEW_PLAYERS_PER_MINUTE"},
+    Option{"web-root", "VANTORELLE_WEB_ROOT"},
+    Option{"allowed-origins", "VANTORELLE_ALLOWED_ORIGINS"},
 };
 
 const Option* findOption(const std::string& name) {
@@ -111,6 +114,45 @@ bool parseListen(const std::string& text, Settings& settings) {
     return true;
 }
 
+// "scheme://host[:port]" as a browser sends it in Origin: lower-case http or https, a host, no
+// path, no trailing slash.
+bool isOrigin(const std::string& text) {
+    std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos ||
+        (text.compare(0, scheme, "http") != 0 && text.compare(0, scheme, "https") != 0)) {
+        return false;
+    }
+    std::string rest = text.substr(scheme + 3);
+    if (rest.empty()) {
+        return false;
+    }
+    for (char c : rest) {
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                       c == ':' || c == '[' || c == ']';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A comma-separated list of origins; false when one is not an origin.
+bool parseOrigins(const std::string& text, std::vector<std::string>& origins) {
+    std::stringstream list(text);
+    std::string one;
+    while (std::getline(list, one, ',')) {
+        one = trim(one);
+        if (one.empty()) {
+            continue;
+        }
+        if (!isOrigin(one)) {
+            return false;
+        }
+        origins.push_back(one);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Settings::sqlitePath() const {
@@ -183,6 +225,21 @@ SettingsOutcome loadSettings(const std::vector<std::string>& arguments,
     if (auto it = values.find("tls-key"); it != values.end()) {
         settings.tlsKey = it->second;
     }
+    if (auto it = values.find("web-root"); it != values.end()) {
+        settings.webRoot = it->second;
+        std::error_code error;
+        if (!std::filesystem::is_directory(settings.webRoot, error)) {
+            outcome.error = "--web-root " + settings.webRoot + " is not a folder";
+            return outcome;
+        }
+    }
+    if (auto it = values.find("allowed-origins");
+        it != values.end() && !parseOrigins(it->second, settings.allowedOrigins)) {
+        outcome.error =
+            "--allowed-origins wants origins like https://game.example:8443, "
+            "separated by commas";
+        return outcome;
+    }
     if (auto it = values.find("key-file"); it != values.end()) {
         std::ifstream in(it->second, std::ios::binary);
         std::stringstream text;
@@ -238,6 +295,9 @@ const char* usage() {
   --request-timeout S    seconds a request may take to arrive whole (default 10)
   --new-players-per-minute N
                          new players one address may register a minute (default 30; 0: any)
+  --web-root DIR         also serve the files of DIR (the web build) on GET (default: none)
+  --allowed-origins LIST web pages of these origins (comma-separated, e.g.
+                         https://play.example) may call the actions (default: none)
   --config FILE          read settings from FILE (lines "name = value"; also "key = ...")
   --help                 show this text
 
@@ -249,7 +309,8 @@ const char* usage() {
 Each setting can also come from the environment: VANTORELLE_LISTEN, VANTORELLE_DATA_DIR,
 VANTORELLE_POSTGRES, VANTORELLE_KEY_FILE, VANTORELLE_CIPHER_KEY, VANTORELLE_THREADS,
 VANTORELLE_CONNECTIONS, VANTORELLE_TLS_CERT, VANTORELLE_TLS_KEY, VANTORELLE_MAX_CONNECTIONS,
-VANTORELLE_REQUEST_TIMEOUT, VANTORELLE_NEW_PLAYERS_PER_MINUTE, VANTORELLE_CONFIG. The command
+VANTORELLE_REQUEST_TIMEOUT, VANTORELLE_NEW_PLAYERS_PER_MINUTE, VANTORELLE_WEB_ROOT,
+VANTORELLE_ALLOWED_ORIGINS, VANTORELLE_CONFIG. The command
 line wins over the environment, the environment over the config file.
 )";
 }

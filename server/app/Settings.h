@@ -27,6 +27,8 @@ struct Settings {
     int maxConnections = 10000;    // open connections at once; more are closed at once
     int requestTimeout = 10;       // seconds for a request to arrive whole (and its answer)
     int newPlayersPerMinute = 30;  // new players one address may register a minute; 0: no limit
+    std::string webRoot;           // a folder whose files GET serves (the web build); empty: none
+    std::vector<std::string> allowedOrigins;  // web origins that may call the actions (CORS)
 
     std::string sqlitePath() const;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
-// The HTTP side: POST /<action>.do into the endpoint, GET /health for load balancers, over
-// plain HTTP or TLS. Event loops own the connections and read each request whole, under a
-// deadline, before it runs: reads on the loop itself, writes on a worker of a fixed pool. So
-// slow or idle connections cost a socket but never a thread, and a new client is served
-// however many of them are open.
+// The HTTP side over plain TCP or TLS, on Asio event loops: each loop holds its connections
+// and reads each request whole, under a deadline, before it runs; reads of storage are
+// answered on the loop (those that arrive together, together), writes on a worker of a fixed
+// pool. One request of a connection is under way at a time and its answer is written before
+// the next is read, so a connection holds at most one answer, and a peer that does not read
+// stops its own reading. Slow or idle connections cost a socket but never a thread, and a new
+// client is served however many of them are open.
 
 #include <atomic>
 #include <memory>
@@ -18,6 +20,7 @@
 namespace vantorelle::server {
 
 class TlsContext;
+class Responder;
 
 class HttpServer {
 public:
@@ -41,26 +44,15 @@ public:
     // then returns once the requests under way were answered.
     void stop();
 
-    struct Loop;
-    struct Work;
+    struct Loops;
 
 private:
-    friend struct Loop;
-    void handle(Work& work);
-    // Answers reads taken together; their loadinfo share one storage read.
-    void handleReads(std::vector<std::unique_ptr<Work>>& reads);
-
     Settings settings_;
-    Endpoint& endpoint_;
-    Store& store_;
+    std::unique_ptr<Responder> responder_;
     std::unique_ptr<TlsContext> tls_;
+    std::unique_ptr<Loops> loops_;
     int port_ = 0;
-    int listenSocket_ = -1;
     std::atomic<bool> running_ = false;
-    std::atomic<bool> stopping_ = false;
-    std::atomic<int> connections_ = 0;
-    int maxConnections_ = 0;  // the setting, within the descriptors the process may open
-    std::vector<std::unique_ptr<Loop>> loops_;
 };
 
 }  // namespace vantorelle::server

@@ -8,15 +8,12 @@ namespace vantorelle::server {
 std::unique_ptr<TlsContext> TlsContext::load(const std::string& certificateFile,
                                              const std::string& keyFile, std::string& error) {
     std::unique_ptr<TlsContext> context(new TlsContext());
-    context->ctx_ = SSL_CTX_new(TLS_server_method());
-    SSL_CTX* ctx = context->ctx_;
+    SSL_CTX* ctx = context->context_.native_handle();
     if (!ctx) {
         error = "cannot set up TLS";
         return nullptr;
     }
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    // Answers are written from a buffer that may move between partial writes.
-    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
     if (SSL_CTX_use_certificate_chain_file(ctx, certificateFile.c_str()) != 1) {
         error = "cannot read the TLS certificate " + certificateFile;
@@ -30,22 +27,6 @@ std::unique_ptr<TlsContext> TlsContext::load(const std::string& certificateFile,
         return nullptr;
     }
     return context;
-}
-
-TlsContext::~TlsContext() {
-    SSL_CTX_free(ctx_);
-}
-
-ssl_st* TlsContext::accept(int fd) const {
-    SSL* ssl = SSL_new(ctx_);
-    if (ssl && SSL_set_fd(ssl, fd) != 1) {
-        SSL_free(ssl);
-        return nullptr;
-    }
-    if (ssl) {
-        SSL_set_accept_state(ssl);
-    }
-    return ssl;
 }
 
 }  // namespace vantorelle::server

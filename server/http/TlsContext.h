@@ -1,13 +1,11 @@
 #pragma once
 
-// The server's TLS settings as OpenSSL holds them: the certificate chain and private key from
-// PEM files, TLS 1.2 or later. One context serves every connection.
+// The server's TLS settings: the certificate chain and private key from PEM files, TLS 1.2 or
+// later, no renegotiation. One context serves every connection.
 
+#include <boost/asio/ssl/context.hpp>
 #include <memory>
 #include <string>
-
-struct ssl_ctx_st;
-struct ssl_st;
 
 namespace vantorelle::server {
 
@@ -17,16 +15,14 @@ public:
     // certificate. The error names the files, never their contents.
     static std::unique_ptr<TlsContext> load(const std::string& certificateFile,
                                             const std::string& keyFile, std::string& error);
-    ~TlsContext();
     TlsContext(const TlsContext&) = delete;
     TlsContext& operator=(const TlsContext&) = delete;
 
-    // A new server-side session on the socket; null when OpenSSL cannot make one.
-    ssl_st* accept(int fd) const;
+    boost::asio::ssl::context& context() { return context_; }
 
 private:
-    TlsContext() = default;
-    ssl_ctx_st* ctx_ = nullptr;
+    TlsContext() : context_(boost::asio::ssl::context::tls_server) {}
+    boost::asio::ssl::context context_;
 };
 
 }  // namespace vantorelle::server

@@ -73,6 +73,21 @@ TEST(SettingsTest, TlsAndLimitsComeFromAnySource) {
     EXPECT_EQ(outcome.settings->maxConnections, 500);
 }
 
+TEST(SettingsTest, TheWebHostSettingsComeFromAnySource) {
+    testing::TempDir web;
+    SettingsOutcome outcome =
+        load({"--web-root", web.path()},
+             {{"VANTORELLE_ALLOWED_ORIGINS", "https://play.example, http://127.0.0.1:8080,"}});
+    ASSERT_TRUE(outcome.settings) << outcome.error;
+    EXPECT_EQ(outcome.settings->webRoot, web.path());
+    EXPECT_EQ(outcome.settings->allowedOrigins,
+              (std::vector<std::string>{"https://play.example", "http://127.0.0.1:8080"}));
+    SettingsOutcome none = load({});
+    ASSERT_TRUE(none.settings);
+    EXPECT_TRUE(none.settings->webRoot.empty());
+    EXPECT_TRUE(none.settings->allowedOrigins.empty());
+}
+
 TEST(SettingsTest, RefusalsNameTheProblemButNeverTheKey) {
     struct Case {
         std::vector<std::string> arguments;
@@ -92,6 +107,10 @@ TEST(SettingsTest, RefusalsNameTheProblemButNeverTheKey) {
         {{}, {{"VANTORELLE_CIPHER_KEY", "shortsecret"}}, "must be 22 characters"},
         {{"--key-file", "/nonexistent/key"}, {}, "cannot read the key file"},
         {{"--config", "/nonexistent/conf"}, {}, "cannot read the config file"},
+        {{"--web-root", "/nonexistent/web"}, {}, "--web-root /nonexistent/web is not a folder"},
+        {{"--allowed-origins", "https://play.example/game"}, {}, "--allowed-origins wants"},
+        {{"--allowed-origins", "*"}, {}, "--allowed-origins wants"},
+        {{"--allowed-origins", "ftp://play.example"}, {}, "--allowed-origins wants"},
     };
     for (const Case& c : cases) {
         SettingsOutcome outcome = load(c.arguments, c.variables);
