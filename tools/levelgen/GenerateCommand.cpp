@@ -1,5 +1,5 @@
-// levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] pictures.txt
-//                   levels.txt
+// levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N]
+//                   [--report FILE] pictures.txt levels.txt
 
 #include <cstdint>
 #include <iostream>
@@ -9,18 +9,20 @@
 #include "tools/levelgen/CommandSupport.h"
 #include "tools/levelgen/Commands.h"
 #include "tools/levelgen/Generator.h"
+#include "tools/levelgen/StepCap.h"
 
 namespace vantorelle::levelgen {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] "
-    "pictures.txt levels.txt\n";
+    "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N] "
+    "[--report FILE] pictures.txt levels.txt\n";
 
 struct Job {
     std::size_t line = 0;  // in the pictures file, from 1
     Picture picture;
     GenerateResult result;
+    SolveResult solved;
 };
 
 }  // namespace
@@ -28,6 +30,8 @@ struct Job {
 int runGenerate(const Arguments& args) {
     GenerateOptions options;
     int jobs = defaultJobs();
+    // No cap unless asked: a long what-if chain is a chore, not a puzzle.
+    int maxWhatIfSteps = -1;
     std::string reportPath;
     std::vector<std::string> paths;
     for (std::size_t at = 0; at < args.size(); ++at) {
@@ -51,6 +55,12 @@ int runGenerate(const Arguments& args) {
                 return 2;
             }
             options.maxGrade = static_cast<int>(*value);
+        } else if (arg == "--max-whatif-steps" && hasValue) {
+            const auto value = numberOption(arg, args[++at], 0, 1000000);
+            if (!value) {
+                return 2;
+            }
+            maxWhatIfSteps = static_cast<int>(*value);
         } else if (arg == "--report" && hasValue) {
             reportPath = args[++at];
         } else if (arg.rfind("--", 0) == 0) {
@@ -82,7 +92,7 @@ int runGenerate(const Arguments& args) {
             status = 1;
             continue;
         }
-        work.push_back({at + 1, std::move(*picture), {}});
+        work.push_back({at + 1, std::move(*picture), {}, {}});
     }
 
     runParallel(
@@ -93,11 +103,15 @@ int runGenerate(const Arguments& args) {
             own.maxGrade = picture.maxGrade > 0 ? picture.maxGrade : options.maxGrade;
             own.whatIf = picture.whatIf;
             work[at].result = generateLevel(picture, own);
+            work[at].solved =
+                maxWhatIfSteps >= 0
+                    ? capWhatIfSteps(picture, work[at].result, maxWhatIfSteps, own.seed)
+                    : solve(picture.width, picture.height, work[at].result.clues);
         },
         "generating");
 
     std::string levels;
-    std::string report = "line\tname\tsize\tclues\tgrade\n";
+    std::string report = "line\tname\tsize\tclues\tgrade\tpairsteps\twhatifsteps\n";
     for (const Job& job : work) {
         const Picture& picture = job.picture;
         switch (job.result.status) {
@@ -107,7 +121,9 @@ int runGenerate(const Arguments& args) {
                 report += std::to_string(job.line) + '\t' + picture.name + '\t' +
                           std::to_string(picture.width) + 'x' + std::to_string(picture.height) +
                           '\t' + std::to_string(job.result.clueCount) + '\t' +
-                          std::to_string(job.result.grade) + '\n';
+                          std::to_string(job.result.grade) + '\t' +
+                          std::to_string(job.solved.pairSteps) + '\t' +
+                          std::to_string(job.solved.whatIfSteps) + '\n';
                 break;
             case GenerateStatus::kAmbiguous:
                 reportLine(paths[0], job.line,

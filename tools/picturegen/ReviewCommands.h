@@ -12,7 +12,11 @@ int reviewCommand(const std::vector<std::string>& args);
 // picturegen recheck: a second blind look at reviewed pictures on their smallest board.
 int recheckCommand(const std::vector<std::string>& args);
 
-// Prints the usage of both to stderr.
+// picturegen blind: a random sample of the levels' solved boards, numbered only, with the
+// names apart, for a blind count of how many a player names at a glance.
+int blindCommand(const std::vector<std::string>& args);
+
+// Prints the usage of the review commands to stderr.
 void reviewUsage();
 
 }  // namespace picturegen

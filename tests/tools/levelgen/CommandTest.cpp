@@ -81,7 +81,9 @@ TEST_F(CommandTest, GenerateReportsBadPicturesAndWritesTheRest) {
     EXPECT_TRUE(plus.starts_with("3|") && plus.ends_with("|,1,,1,1,1,,1,,")) << plus;
     EXPECT_TRUE(bar.starts_with("4|1,")) << bar;  // block 0 keeps its clue
     const std::string report = read("report.txt");
-    EXPECT_TRUE(report.starts_with("line\tname\tsize\tclues\tgrade\n3\tplus\t3x3\t")) << report;
+    EXPECT_TRUE(report.starts_with(
+        "line\tname\tsize\tclues\tgrade\tpairsteps\twhatifsteps\n3\tplus\t3x3\t"))
+        << report;
     EXPECT_NE(report.find("\n6\tbar\t4x1\t"), std::string::npos) << report;
 
     // The solver agrees with what the generator made.
