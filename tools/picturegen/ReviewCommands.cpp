@@ -240,6 +240,15 @@ int recheckCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::vector<std::size_t> blindSample(std::size_t total, std::size_t count, std::uint64_t seed) {
+    std::vector<std::size_t> order(total);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937_64 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    order.resize(std::min(total, count));
+    return order;
+}
+
 // A blind count: COUNT levels drawn at random (a uniform sample without repeats, fixed by
 // SEED) over the whole set, each board whole as it is played, numbered 1 to COUNT in the
 // drawn order so the numbers say nothing of the level; "N LEVEL NAME" lines go to NAMES, to be
@@ -282,11 +291,8 @@ int blindCommand(const std::vector<std::string>& args) {
         std::cerr << "picturegen: " << error << "\n";
         return 1;
     }
-    std::vector<std::size_t> order(pictures->size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::mt19937_64 random(seed);
-    std::shuffle(order.begin(), order.end(), random);
-    order.resize(std::min(order.size(), static_cast<std::size_t>(count)));
+    const std::vector<std::size_t> order =
+        blindSample(pictures->size(), static_cast<std::size_t>(count), seed);
     std::vector<PictureLine> shown;
     std::string names;
     for (std::size_t i = 0; i < order.size(); ++i) {
