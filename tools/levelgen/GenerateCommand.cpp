@@ -1,6 +1,7 @@
 // levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N]
 //                   [--report FILE] pictures.txt levels.txt
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -17,6 +18,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N] "
     "[--report FILE] pictures.txt levels.txt\n";
+
+// Rounds of kWhatIfTries seeds each that a what-if level is thinned under at most.
+constexpr int kWhatIfRounds = 16;
 
 struct Job {
     std::size_t line = 0;  // in the pictures file, from 1
@@ -102,11 +106,32 @@ int runGenerate(const Arguments& args) {
             const Picture& picture = work[at].picture;
             own.maxGrade = picture.maxGrade > 0 ? picture.maxGrade : options.maxGrade;
             own.whatIf = picture.whatIf;
-            work[at].result = generateLevel(picture, own);
-            work[at].solved =
-                maxWhatIfSteps >= 0
-                    ? capWhatIfSteps(picture, work[at].result, maxWhatIfSteps, own.seed)
-                    : solve(picture.width, picture.height, work[at].result.clues);
+            // A what-if level is thinned under several rounds of derived seeds and keeps the
+            // thinning that asks the most work within the cap; the first try stays if none needs
+            // a what-if step (or for any other level).
+            int bestEffort = -1;
+            const int rounds = picture.whatIf ? kWhatIfRounds : 1;
+            for (int round = 0; round < rounds; ++round) {
+                GenerateOptions tried = own;
+                tried.seed = own.seed + static_cast<std::uint64_t>(round * kWhatIfTries);
+                GenerateResult result = generateLevel(picture, tried);
+                SolveResult solved =
+                    maxWhatIfSteps >= 0
+                        ? capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed)
+                        : solve(picture.width, picture.height, result.clues);
+                if (result.status != GenerateStatus::kOk) {
+                    work[at].result = std::move(result);
+                    work[at].solved = std::move(solved);
+                    break;
+                }
+                const int effort =
+                    result.grade == kGradeWhatIf ? solved.pairSteps + solved.whatIfSteps : -1;
+                if (round == 0 || effort > bestEffort) {
+                    bestEffort = std::max(bestEffort, effort);
+                    work[at].result = std::move(result);
+                    work[at].solved = std::move(solved);
+                }
+            }
         },
         "generating");
 

@@ -394,6 +394,10 @@ double detailTarget(double progress) {
 }
 // Two pictures of one size that overlap this much are the same picture to a player.
 constexpr double kSameShape = 0.72;
+// How strongly what-if levels lean to detailed drawings and, from a fifth of the way on (about
+// where what-if levels begin), the other levels to simple ones.
+constexpr double kWhatIfLean = 1.0;
+constexpr double kLeanFrom = 0.2;
 // Two silhouettes this alike on a small fixed board show the same thing, whatever the set.
 constexpr double kLookAlike = 0.88;
 constexpr int kSignatureSide = 20;
@@ -619,18 +623,25 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
         }
     }
     int lastFace = -kFaceGap;
+    // What-if levels that had to take a mild picture, as pair levels; later pair levels make up
+    // for them, so a band keeps its share of what-if levels.
+    int owedWhatIf = 0;
     std::map<std::string, std::vector<int>> seenAt;
     std::vector<std::pair<Size, std::vector<std::uint8_t>>> used;  // drawings per size
     std::deque<std::string> recentKinds;
     const int first = plan.firstLevel();
     const int span = std::max(1, plan.lastLevel() - first);
     for (int level = first; level <= plan.lastLevel(); ++level) {
+        Difficulty planned = plan.difficultyOf(level);
+        if (owedWhatIf > 0 && !planned.whatIf && planned.maxGrade == kGradePairs) {
+            planned = Difficulty{kGradeWhatIf, true};
+        }
         // Every rule first; then, when nothing is left, kinds more often and in runs; last a
         // thing seen before, far from its first, and a mild picture on a what-if level: an
         // easier level beats an empty one.
         for (int relax = 0; relax < kRelaxSteps; ++relax) {
             const bool named = relax == 0;
-            const Difficulty difficulty = plan.difficultyOf(level);
+            const Difficulty difficulty = planned;
             const double progress = static_cast<double>(level - first) / span;
             const double target = detailTarget(progress);
             std::vector<std::pair<double, const Candidate*>> ranked;
@@ -662,15 +673,24 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     // the ones that read small stay for the small boards.
                     const double room =
                         options.reviewed.empty() ? 0.0 : 0.05 * std::max(0, side - minSide[p]);
-                    const double score = 2.5 * std::abs(rank[p] - target) +
+                    // A mild picture on a what-if level only when no other fits.
+                    const double mild =
+                        difficulty.whatIf && options.mild.count(pictures[p].name) ? 100.0 : 0.0;
+                    // Detailed drawings ask for what-if steps; the breathers between them take
+                    // the simple ones.
+                    const double lean = difficulty.whatIf      ? kWhatIfLean * (1.0 - rank[p])
+                                        : progress > kLeanFrom ? kWhatIfLean * rank[p]
+                                                               : 0.0;
+                    const double score = lean + 2.5 * std::abs(rank[p] - target) +
                                          2.0 * (1.0 - c.rendering.legibility) +
-                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy + room;
+                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy + room + mild;
                     ranked.emplace_back(score, &c);
                 }
             }
             std::stable_sort(ranked.begin(), ranked.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             const Candidate* best = nullptr;
+            Difficulty given = difficulty;
             for (const auto& [score, c] : ranked) {
                 const auto p = static_cast<std::size_t>(c->picture);
                 if (blocked[p] || subjects.count(subjectOf(pictures[p].name)) ||
@@ -694,11 +714,16 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 if (alike) {
                     continue;
                 }
-                if (options.accepts && !options.accepts(level, c->rendering.grid, difficulty)) {
+                // A mild picture never needs a what-if step: its level is a pair level.
+                const Difficulty own = difficulty.whatIf && options.mild.count(pictures[p].name)
+                                           ? Difficulty{kGradePairs, false}
+                                           : difficulty;
+                if (options.accepts && !options.accepts(level, c->rendering.grid, own)) {
                     // Too hard or ambiguous at this level; it may still serve a later one.
                     continue;
                 }
                 best = c;
+                given = own;
                 break;
             }
             if (best == nullptr) {
@@ -730,8 +755,11 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             if (static_cast<int>(recentKinds.size()) > kKindWindow) {
                 recentKinds.pop_front();
             }
+            if (given.whatIf != plan.difficultyOf(level).whatIf) {
+                owedWhatIf += given.whatIf ? -1 : 1;
+            }
             result.levels.push_back(
-                SourcePictureResult{level, pictures[p].name, best->rendering, rank[p], difficulty});
+                SourcePictureResult{level, pictures[p].name, best->rendering, rank[p], given});
             break;
         }
     }

@@ -241,6 +241,8 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
     std::set<std::string> names;
     std::map<std::string, int> subjects;
     std::set<std::pair<Size, std::vector<std::uint8_t>>> drawings;
+    int plannedWhatIfs = 0;
+    int whatIfs = 0;
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         const int level = static_cast<int>(i) + 3;
         const PictureLine& p = pictures_[i];
@@ -261,9 +263,20 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
             << "level " << level << " " << p.name;
         EXPECT_GE(p.grid.blackCount() * 5, size.width * size.height)
             << "level " << level << " " << p.name;
-        EXPECT_EQ(p.maxGrade, plan_.difficultyOf(level).maxGrade) << "level " << level;
-        // A what-if level is only one the plan asks for.
-        EXPECT_TRUE(!p.whatIf || plan_.difficultyOf(level).whatIf) << "level " << level;
+        // Single-clue levels are the plan's; a what-if level that took a picture needing none
+        // is a pair level, and a later pair level of the plan makes up for it: never more
+        // what-if levels so far than the plan asks for.
+        const Difficulty planned = plan_.difficultyOf(level);
+        if (planned.maxGrade < kGradePairs) {
+            EXPECT_EQ(p.maxGrade, planned.maxGrade) << "level " << level;
+        } else {
+            EXPECT_TRUE(p.maxGrade == kGradePairs || p.maxGrade == kGradeWhatIf)
+                << "level " << level;
+            EXPECT_TRUE(!p.whatIf || p.maxGrade == kGradeWhatIf) << "level " << level;
+        }
+        plannedWhatIfs += planned.whatIf ? 1 : 0;
+        whatIfs += p.whatIf ? 1 : 0;
+        EXPECT_LE(whatIfs, plannedWhatIfs) << "level " << level;
     }
     const Size last{pictures_.back().grid.width, pictures_.back().grid.height};
     EXPECT_GE(last.width * last.height, 30 * 40);
