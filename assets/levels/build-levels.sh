@@ -3,8 +3,10 @@
 # levels.txt from handmade.txt (levels 1 and 2) followed by the levels levelgen makes from the
 # pictures, each with its difficulty from the plan. A picture asked to need what-if steps that
 # does not, under any of the generator's tries, is kept off what-if levels ("mild") and the
-# pictures are chosen again, a few rounds at most. Not part of any build; run it by hand and
-# review the contact sheets before committing.
+# pictures are chosen again, a few rounds at most. No level needs more than 40 what-if steps
+# (levelgen puts clues back), and the final picture lines say what each level needs: `whatif`
+# exactly where a what-if step is needed. Not part of any build; run it by hand and review the
+# contact sheets before committing.
 #
 #   assets/levels/build-levels.sh [BUILD_DIR]     (default: build-content in the repository)
 #   SEED=N assets/levels/build-levels.sh          (generator seed, default 1)
@@ -19,6 +21,7 @@ jobs=${JOBS:-2}
 work="$build/levels"
 expected=1138
 rounds=3
+max_whatif_steps=40
 picturegen="$build/tools/picturegen/picturegen"
 levelgen="$build/tools/levelgen/levelgen"
 
@@ -36,8 +39,8 @@ for round in $(seq 1 "$rounds"); do
         --mild "$mild" --jobs "$jobs" --report "$work/pictures-report.txt" "$work/pictures.txt"
     echo "build-levels: round $round: levels"
     grep -v '^#' "$work/pictures.txt" > "$work/pictures-only.txt"
-    "$levelgen" generate --seed "$seed" --jobs "$jobs" --report "$work/generate-report.txt" \
-        "$work/pictures-only.txt" "$work/generated.txt"
+    "$levelgen" generate --seed "$seed" --jobs "$jobs" --max-whatif-steps "$max_whatif_steps" \
+        --report "$work/generate-report.txt" "$work/pictures-only.txt" "$work/generated.txt"
     # Report columns: line, name, size, clues, grade; the picture line says whether the level
     # was meant to need what-if steps.
     paste -d" " <(awk "{print (\$NF == \"whatif\")}" "$work/pictures-only.txt") \
@@ -48,6 +51,13 @@ for round in $(seq 1 "$rounds"); do
     [ "$missed" -eq 0 ] || [ "$round" -eq "$rounds" ] && break
     cat "$work/missed.txt" >> "$mild"
 done
+
+# The tags as the levels came out: `whatif` on the levels that need a what-if step (grade 3).
+paste -d"\t" "$work/pictures-only.txt" <(tail -n +2 "$work/generate-report.txt" | cut -f5) |
+    awk -F"\t" '{ line = $1; sub(/ whatif$/, "", line); print line ($2 == 3 ? " whatif" : "") }' \
+        > "$work/pictures-tagged.txt"
+{ grep '^#' "$work/pictures.txt"; cat "$work/pictures-tagged.txt"; } > "$work/pictures.txt.new"
+mv "$work/pictures.txt.new" "$work/pictures.txt"
 
 cat "$here/handmade.txt" "$work/generated.txt" > "$work/levels.txt"
 count=$(grep -c '' "$work/levels.txt")

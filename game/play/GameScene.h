@@ -165,6 +165,7 @@ public:
     engine::Scale9Sprite* getCursor() const { return cursor_; }
     engine::Sprite* getCursorLineH() const { return cursorLineH_; }
     engine::Sprite* getCursorLineV() const { return cursorLineV_; }
+    engine::Scale9Sprite* getCursorEdge() const { return cursorEdge_; }
     engine::Scale9Sprite* getBoardBox() const { return boardBox_; }
     const std::vector<engine::Sprite*>& getHorizontalLines() const { return horizontalLines_; }
     const std::vector<engine::Sprite*>& getVerticalLines() const { return verticalLines_; }
@@ -332,6 +333,7 @@ private:
     engine::Scale9Sprite* cursor_ = nullptr;
     engine::Sprite* cursorLineH_ = nullptr;
     engine::Sprite* cursorLineV_ = nullptr;
+    engine::Scale9Sprite* cursorEdge_ = nullptr;
     engine::ControlButton* pauseButton_ = nullptr;
     engine::ControlButton* undoButton_ = nullptr;
     engine::ControlButton* redoButton_ = nullptr;

@@ -45,8 +45,6 @@ constexpr float kDesignHeight = 1366;
 constexpr Color4B kTextColor{36, 36, 36, 255};
 constexpr Color3B kLineColor{128, 128, 128};
 constexpr Color3B kCursorColor{0, 102, 255};
-// The cursor's cross lets the digit and colour under it show through.
-constexpr std::uint8_t kCrossOpacity = 96;
 constexpr float kPausePanelHeight = 558;
 
 GameScene::PopupFactory& pausePopupFactory() {
@@ -309,13 +307,17 @@ bool GameScene::buildBoard(const std::string& levelText) {
     if (cursor_) {
         cursor_->setColor(kCursorColor);
         cursor_->setTag(0);
-        cursorLineH_ = play::frameSprite("game-base-line.png");
-        cursorLineV_ = play::frameSprite("game-base-line.png");
-        for (engine::Sprite* bar : {cursorLineH_, cursorLineV_}) {
-            bar->setOpacity(kCrossOpacity);
-            bar->setColor(kCursorColor);
-            cursor_->addChild(bar);
+        // The frame as drawn and the cross carry their own colours (deep blue lined with
+        // white, untinted), so the cursor reads on black blocks as on white and blank ones.
+        cursorEdge_ = play::nineSlice("game-base-select-edge.png", engine::Rect(7, 7, 1, 1), true);
+        if (cursorEdge_) {
+            cursor_->addChild(cursorEdge_);
         }
+        cursorLineH_ = play::frameSprite("game-base-reticle.png");
+        cursorLineV_ = play::frameSprite("game-base-reticle.png");
+        cursorLineV_->setRotation(90);
+        cursor_->addChild(cursorLineH_);
+        cursor_->addChild(cursorLineV_);
         selected_ = width_ * (height_ / 2) + width_ / 2;
         cursor_->setPosition(blockPosition(selected_));
         board_->addChild(cursor_, 1);

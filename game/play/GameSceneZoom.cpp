@@ -88,23 +88,23 @@ void GameScene::layoutForZoom(float zoom) {
 }
 
 void GameScene::layoutCursor(float zoom) {
-    // The cross marks the centre without hiding it: thinner than the frame and see-through
-    // (kCrossOpacity), so the selected block's digit and colour show at every zoom.
-    constexpr float kCrossThickness = 2;
+    // The cross spans the middle block in both modes: ticks in from its edges that stop short
+    // of the digit, at a constant screen thickness. The drawn frame is one point larger all round.
     const float d = 1 / zoom;
-    const float k = pixelRatio();
     const float side = (cursor_->getTag() == 0 ? kCursorSingle : kCursorArea) * zoom;
     cursor_->setScale(d);
     cursor_->setPreferredSize(Size(side, side));
     const Vec2 middle(side * 0.5f, side * 0.5f);
-    const Size& hImage = cursorLineH_->getContentSize();
-    const Size& vImage = cursorLineV_->getContentSize();
-    cursorLineH_->setPosition(middle);
-    cursorLineH_->setScaleX(hImage.width > 0 ? 60 / hImage.width * zoom : 1);
-    cursorLineH_->setScaleY(kCrossThickness * k);
-    cursorLineV_->setPosition(middle);
-    cursorLineV_->setScaleX(kCrossThickness * k);
-    cursorLineV_->setScaleY(vImage.height > 0 ? 60 / vImage.height * zoom : 1);
+    if (cursorEdge_) {
+        cursorEdge_->setPosition(middle);
+        cursorEdge_->setPreferredSize(Size(side + 2, side + 2));
+    }
+    for (engine::Sprite* bar : {cursorLineH_, cursorLineV_}) {
+        const float length = bar->getContentSize().width;
+        bar->setPosition(middle);
+        bar->setScaleX(length > 0 ? kBlockSize / length * zoom : 1);
+        bar->setScaleY(1);
+    }
 }
 
 }  // namespace vantorelle

@@ -1,6 +1,7 @@
-// levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] pictures.txt
-//                   levels.txt
+// levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N]
+//                   [--report FILE] pictures.txt levels.txt
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -9,18 +10,23 @@
 #include "tools/levelgen/CommandSupport.h"
 #include "tools/levelgen/Commands.h"
 #include "tools/levelgen/Generator.h"
+#include "tools/levelgen/StepCap.h"
 
 namespace vantorelle::levelgen {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--report FILE] "
-    "pictures.txt levels.txt\n";
+    "usage: levelgen generate [--seed N] [--jobs N] [--max-grade G] [--max-whatif-steps N] "
+    "[--report FILE] pictures.txt levels.txt\n";
+
+// Rounds of kWhatIfTries seeds each that a what-if level is thinned under at most.
+constexpr int kWhatIfRounds = 16;
 
 struct Job {
     std::size_t line = 0;  // in the pictures file, from 1
     Picture picture;
     GenerateResult result;
+    SolveResult solved;
 };
 
 }  // namespace
@@ -28,6 +34,8 @@ struct Job {
 int runGenerate(const Arguments& args) {
     GenerateOptions options;
     int jobs = defaultJobs();
+    // No cap unless asked: a long what-if chain is a chore, not a puzzle.
+    int maxWhatIfSteps = -1;
     std::string reportPath;
     std::vector<std::string> paths;
     for (std::size_t at = 0; at < args.size(); ++at) {
@@ -51,6 +59,12 @@ int runGenerate(const Arguments& args) {
                 return 2;
             }
             options.maxGrade = static_cast<int>(*value);
+        } else if (arg == "--max-whatif-steps" && hasValue) {
+            const auto value = numberOption(arg, args[++at], 0, 1000000);
+            if (!value) {
+                return 2;
+            }
+            maxWhatIfSteps = static_cast<int>(*value);
         } else if (arg == "--report" && hasValue) {
             reportPath = args[++at];
         } else if (arg.rfind("--", 0) == 0) {
@@ -82,7 +96,7 @@ int runGenerate(const Arguments& args) {
             status = 1;
             continue;
         }
-        work.push_back({at + 1, std::move(*picture), {}});
+        work.push_back({at + 1, std::move(*picture), {}, {}});
     }
 
     runParallel(
@@ -92,12 +106,37 @@ int runGenerate(const Arguments& args) {
             const Picture& picture = work[at].picture;
             own.maxGrade = picture.maxGrade > 0 ? picture.maxGrade : options.maxGrade;
             own.whatIf = picture.whatIf;
-            work[at].result = generateLevel(picture, own);
+            // A what-if level is thinned under several rounds of derived seeds and keeps the
+            // thinning that asks the most work within the cap; the first try stays if none needs
+            // a what-if step (or for any other level).
+            int bestEffort = -1;
+            const int rounds = picture.whatIf ? kWhatIfRounds : 1;
+            for (int round = 0; round < rounds; ++round) {
+                GenerateOptions tried = own;
+                tried.seed = own.seed + static_cast<std::uint64_t>(round * kWhatIfTries);
+                GenerateResult result = generateLevel(picture, tried);
+                SolveResult solved =
+                    maxWhatIfSteps >= 0
+                        ? capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed)
+                        : solve(picture.width, picture.height, result.clues);
+                if (result.status != GenerateStatus::kOk) {
+                    work[at].result = std::move(result);
+                    work[at].solved = std::move(solved);
+                    break;
+                }
+                const int effort =
+                    result.grade == kGradeWhatIf ? solved.pairSteps + solved.whatIfSteps : -1;
+                if (round == 0 || effort > bestEffort) {
+                    bestEffort = std::max(bestEffort, effort);
+                    work[at].result = std::move(result);
+                    work[at].solved = std::move(solved);
+                }
+            }
         },
         "generating");
 
     std::string levels;
-    std::string report = "line\tname\tsize\tclues\tgrade\n";
+    std::string report = "line\tname\tsize\tclues\tgrade\tpairsteps\twhatifsteps\n";
     for (const Job& job : work) {
         const Picture& picture = job.picture;
         switch (job.result.status) {
@@ -107,7 +146,9 @@ int runGenerate(const Arguments& args) {
                 report += std::to_string(job.line) + '\t' + picture.name + '\t' +
                           std::to_string(picture.width) + 'x' + std::to_string(picture.height) +
                           '\t' + std::to_string(job.result.clueCount) + '\t' +
-                          std::to_string(job.result.grade) + '\n';
+                          std::to_string(job.result.grade) + '\t' +
+                          std::to_string(job.solved.pairSteps) + '\t' +
+                          std::to_string(job.solved.whatIfSteps) + '\n';
                 break;
             case GenerateStatus::kAmbiguous:
                 reportLine(paths[0], job.line,

@@ -14,6 +14,8 @@ struct Size {
 };
 
 inline constexpr int kDefaultMaxGrade = 3;
+inline constexpr int kGradePairs = 2;
+inline constexpr int kGradeWhatIf = 3;
 
 // Levels first..last take the listed sizes in turn (first level the first size, and so on) and
 // may need deductions up to maxGrade (the solver's grades: 1 single clue, 2 pairs, 3 what-if).

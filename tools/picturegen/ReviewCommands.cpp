@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -238,10 +240,81 @@ int recheckCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::vector<std::size_t> blindSample(std::size_t total, std::size_t count, std::uint64_t seed) {
+    std::vector<std::size_t> order(total);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937_64 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    order.resize(std::min(total, count));
+    return order;
+}
+
+// A blind count: COUNT levels drawn at random (a uniform sample without repeats, fixed by
+// SEED) over the whole set, each board whole as it is played, numbered 1 to COUNT in the
+// drawn order so the numbers say nothing of the level; "N LEVEL NAME" lines go to NAMES, to be
+// read only after every board has been named.
+int blindCommand(const std::vector<std::string>& args) {
+    int count = 100;
+    int number = 3;
+    std::uint64_t seed = 0;
+    bool seeded = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        int value = 0;
+        if (args[i] == "--count" && hasValue) {
+            if (!parseInt(args[++i], count) || count < 1) {
+                return usage();
+            }
+        } else if (args[i] == "--number" && hasValue) {
+            if (!parseInt(args[++i], number)) {
+                return usage();
+            }
+        } else if (args[i] == "--seed" && hasValue) {
+            if (!parseInt(args[++i], value) || value < 0) {
+                return usage();
+            }
+            seed = static_cast<std::uint64_t>(value);
+            seeded = true;
+        } else if (!args[i].empty() && args[i][0] != '-') {
+            files.push_back(args[i]);
+        } else {
+            return usage();
+        }
+    }
+    if (files.size() != 3 || !seeded) {
+        return usage();
+    }
+    std::string error;
+    auto pictures = readPictureFile(files[0], &error);
+    if (!pictures) {
+        std::cerr << "picturegen: " << error << "\n";
+        return 1;
+    }
+    const std::vector<std::size_t> order =
+        blindSample(pictures->size(), static_cast<std::size_t>(count), seed);
+    std::vector<PictureLine> shown;
+    std::string names;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const PictureLine& line = (*pictures)[order[i]];
+        shown.push_back(line);
+        names += std::to_string(i + 1) + ' ' + std::to_string(static_cast<int>(order[i]) + number) +
+                 ' ' + line.name + "\n";
+    }
+    auto fonts = openFonts();
+    if (!writeContactSheet(shown, 1, captionFace(fonts.get()), files[1], &error) ||
+        !writeAtomically(files[2], names)) {
+        std::cerr << "picturegen: " << (error.empty() ? "cannot write " + files[2] : error) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 void reviewUsage() {
     std::cerr << "usage: picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
                  "[--skip FILE]... [--per-sheet N] OUTDIR\n"
-                 "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n";
+                 "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
+                 "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n";
 }
 
 }  // namespace picturegen

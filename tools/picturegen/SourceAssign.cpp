@@ -339,6 +339,19 @@ std::string categoryOf(const std::string& name) {
     return "";
 }
 
+std::string seenKind(const std::string& seen) {
+    return subjectOf(seen.substr(seen.find_last_of(' ') + 1));
+}
+
+bool showsFaceOrFigure(const std::string& name, const std::string& seen) {
+    static const std::set<std::string> kFaceWords{"face", "head",  "man",    "woman",   "person",
+                                                  "boy",  "girl",  "child",  "baby",    "people",
+                                                  "king", "queen", "prince", "princess"};
+    const std::string kind = categoryOf(name);
+    return kind == "face" || kind == "people" ||
+           kFaceWords.count(seen.substr(seen.find_last_of(' ') + 1)) != 0;
+}
+
 double emptyLineShare(const Grid& grid) {
     int emptyRows = 0;
     int emptyCols = 0;
@@ -362,7 +375,14 @@ double emptyLineShare(const Grid& grid) {
 
 namespace {
 
-constexpr double kMaxEmptyLines = 0.2;
+// The drawing fills its board: at most a tenth of its rows or of its columns stay empty, and a
+// fifth of its blocks at least are black (a faint drawing is a chore of white blocks).
+constexpr double kMaxEmptyLines = 0.1;
+// The course boards, ten blocks wide and mostly solved before play, are drawn from the few
+// pictures that read on ten blocks: there a margin of two columns is allowed.
+constexpr int kCourseWidth = 10;
+constexpr double kMaxCourseEmptyLines = 0.2;
+constexpr double kMinBlackShare = 0.2;
 // Specks are cleared after the cut, so a few are allowed; small holes and spurs may go.
 constexpr ThresholdLimits kSilhouetteLimits{4, 0.04, 0.7, 2};
 constexpr int kSilhouetteMinSide = 16;
@@ -374,6 +394,10 @@ double detailTarget(double progress) {
 }
 // Two pictures of one size that overlap this much are the same picture to a player.
 constexpr double kSameShape = 0.72;
+// How strongly what-if levels lean to detailed drawings and, from a fifth of the way on (about
+// where what-if levels begin), the other levels to simple ones.
+constexpr double kWhatIfLean = 1.0;
+constexpr double kLeanFrom = 0.2;
 // Two silhouettes this alike on a small fixed board show the same thing, whatever the set.
 constexpr double kLookAlike = 0.88;
 constexpr int kSignatureSide = 20;
@@ -381,17 +405,40 @@ constexpr int kSignatureSide = 20;
 // figures, alike at a glance, at most once in the window.
 constexpr int kKindWindow = 8;
 constexpr int kKindPerWindow = 2;
-// What reviewers named alike ("a bird", "a face") may come back, but seldom and far apart:
-// at most this often in the whole set, this many levels apart at least.
-constexpr int kSeenRepeat = 8;
-constexpr int kSeenGap = 150;
-// Named alike word for word ("cactus", "shopping cart"), two drawings show the same thing: the
-// sets hold about a thousand things for 1136 levels, so a thing may come back, but rarely.
-constexpr int kSameSeenRepeat = 3;
-constexpr int kSameSeenGap = 200;
+// A kind of thing, the head noun of what the reviewer saw (every "... bird" is a bird), comes at
+// most this often in the whole set and this many levels apart at least.
+constexpr int kKindRepeat = 3;
+constexpr int kKindGap = 200;
+// Where nothing else is left: a kind more often but still spread out, and last a thing named
+// word for word alike ("cactus") a second time, far from the first.
+constexpr int kLooseKindGap = 60;
+constexpr int kSubjectAgainGap = 150;
+// Rule sets from strict to loose: all rules; kinds more often; then a thing named alike again,
+// at most this often and this many levels after its last time.
+constexpr int kRelaxSteps = 6;
+constexpr int kThingRepeat[kRelaxSteps] = {1, 1, 2, 3, 5, 8};
+constexpr int kThingGap[kRelaxSteps] = {0, 0, kSubjectAgainGap, kSubjectAgainGap / 3, 30, 10};
+constexpr int kKindGapAt[kRelaxSteps] = {kKindGap, kLooseKindGap, kLooseKindGap, kLooseKindGap, 20,
+                                         10};
 
 int kindLimit(const std::string& kind) {
     return kind == "face" || kind == "people" ? 1 : kKindPerWindow;
+}
+
+// On large boards a line drawing's strokes come out one block thin, a faint board of white
+// blocks: there its strokes are drawn one block bolder, to the right and down.
+constexpr int kBoldFromSide = 24;
+
+Grid thickened(const Grid& grid) {
+    Grid bold = grid;
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            if (grid.at(x - 1, y) || grid.at(x, y - 1)) {
+                bold.bits[bold.index(x, y)] = 1;
+            }
+        }
+    }
+    return bold;
 }
 
 struct Candidate {
@@ -423,8 +470,18 @@ BoardRendering renderOnBoard(const SvgMaster& master, Size size) {
         return board;
     }
     removeSpecks(result.rendering.grid);
-    if (emptyLineShare(result.rendering.grid) > kMaxEmptyLines) {
+    if (emptyLineShare(result.rendering.grid) >
+        (size.width <= kCourseWidth ? kMaxCourseEmptyLines : kMaxEmptyLines)) {
         board.verdict = "misfit";
+        return board;
+    }
+    const double minBlack = kMinBlackShare * size.width * size.height;
+    if (result.rendering.grid.blackCount() < minBlack &&
+        std::min(size.width, size.height) >= kBoldFromSide) {
+        result.rendering.grid = thickened(result.rendering.grid);
+    }
+    if (result.rendering.grid.blackCount() < minBlack) {
+        board.verdict = "faint";
         return board;
     }
     board.verdict = "ok";
@@ -546,40 +603,45 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
 
     std::vector<std::uint8_t> blocked(pictures.size(), 0);
     std::set<std::string> subjects;
+    // What the reviewer saw, word for word, is the thing ("seen:cable-car"), whichever set drew
+    // it; its head noun is the kind of thing ("car"). A face or a head, whatever the set or the
+    // mood, is also spaced on its own.
     std::vector<std::string> seenName(pictures.size());
-    // What the reviewer saw, as a subject, and the levels it has been given to.
-    // Named as a kind of thing only ("a bird", "a car"), two drawings may still show two
-    // things; named alike otherwise ("cactus", "shopping cart"), they show the same one.
-    static const std::set<std::string> kKindNames{
-        "bird",     "fish",  "flower", "tree", "plant", "leaf", "bug",   "face",  "person",
-        "man",      "woman", "boy",    "girl", "car",   "boat", "ship",  "truck", "train",
-        "building", "house", "ball",   "shoe", "hat",   "dog",  "animal"};
     std::vector<std::string> seenSubject(pictures.size());
+    std::vector<std::uint8_t> faceLike(pictures.size(), 0);
     for (const int q : usable) {
         const auto qq = static_cast<std::size_t>(q);
         const auto seen = options.reviewed.find(pictures[qq].name);
+        faceLike[qq] = showsFaceOrFigure(pictures[qq].name,
+                                         seen != options.reviewed.end() ? seen->second.seen : "");
         if (seen != options.reviewed.end() && !seen->second.seen.empty()) {
-            // The head noun: a ringing bell is a bell, a laughing face a face.
             const std::string& words = seen->second.seen;
-            seenSubject[qq] = subjectOf(words.substr(words.find_last_of(' ') + 1));
+            seenSubject[qq] = "kind:" + seenKind(words);
             std::string joined = words;
             std::replace(joined.begin(), joined.end(), ' ', '-');
-            if (!kKindNames.count(joined)) {
-                seenName[qq] = "seen:" + joined;
-            }
+            seenName[qq] = "seen:" + joined;
         }
     }
+    int lastFace = -kFaceGap;
+    // What-if levels that had to take a mild picture, as pair levels; later pair levels make up
+    // for them, so a band keeps its share of what-if levels.
+    int owedWhatIf = 0;
     std::map<std::string, std::vector<int>> seenAt;
     std::vector<std::pair<Size, std::vector<std::uint8_t>>> used;  // drawings per size
     std::deque<std::string> recentKinds;
     const int first = plan.firstLevel();
     const int span = std::max(1, plan.lastLevel() - first);
     for (int level = first; level <= plan.lastLevel(); ++level) {
-        // Every rule first; then, when nothing is left, kinds in runs and a thing seen before
-        // sooner; last, a mild picture on a what-if level: an easier level beats an empty one.
-        for (int relax = 0; relax < 3; ++relax) {
+        Difficulty planned = plan.difficultyOf(level);
+        if (owedWhatIf > 0 && !planned.whatIf && planned.maxGrade == kGradePairs) {
+            planned = Difficulty{kGradeWhatIf, true};
+        }
+        // Every rule first; then, when nothing is left, kinds more often and in runs; last a
+        // thing seen before, far from its first, and a mild picture on a what-if level: an
+        // easier level beats an empty one.
+        for (int relax = 0; relax < kRelaxSteps; ++relax) {
             const bool named = relax == 0;
-            const Difficulty difficulty = plan.difficultyOf(level);
+            const Difficulty difficulty = planned;
             const double progress = static_cast<double>(level - first) / span;
             const double target = detailTarget(progress);
             std::vector<std::pair<double, const Candidate*>> ranked;
@@ -611,18 +673,28 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     // the ones that read small stay for the small boards.
                     const double room =
                         options.reviewed.empty() ? 0.0 : 0.05 * std::max(0, side - minSide[p]);
-                    const double score = 2.5 * std::abs(rank[p] - target) +
+                    // A mild picture on a what-if level only when no other fits.
+                    const double mild =
+                        difficulty.whatIf && options.mild.count(pictures[p].name) ? 100.0 : 0.0;
+                    // Detailed drawings ask for what-if steps; the breathers between them take
+                    // the simple ones.
+                    const double lean = difficulty.whatIf      ? kWhatIfLean * (1.0 - rank[p])
+                                        : progress > kLeanFrom ? kWhatIfLean * rank[p]
+                                                               : 0.0;
+                    const double score = lean + 2.5 * std::abs(rank[p] - target) +
                                          2.0 * (1.0 - c.rendering.legibility) +
-                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy + room;
+                                         3.0 * std::max(0.0, 0.8 - c.fill) + roomy + room + mild;
                     ranked.emplace_back(score, &c);
                 }
             }
             std::stable_sort(ranked.begin(), ranked.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             const Candidate* best = nullptr;
+            Difficulty given = difficulty;
             for (const auto& [score, c] : ranked) {
                 const auto p = static_cast<std::size_t>(c->picture);
-                if (blocked[p] || subjects.count(subjectOf(pictures[p].name))) {
+                if (blocked[p] || subjects.count(subjectOf(pictures[p].name)) ||
+                    (faceLike[p] && level - lastFace < kFaceGap)) {
                     continue;
                 }
                 const auto tooSoon = [&](const std::string& key, int repeat, int gap) {
@@ -630,11 +702,9 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     return at != seenAt.end() && (static_cast<int>(at->second.size()) >= repeat ||
                                                   level - at->second.back() < gap);
                 };
-                // Relaxed, a thing comes back sooner, but never within a few levels.
-                if (tooSoon(seenSubject[p], named ? kSeenRepeat : std::numeric_limits<int>::max(),
-                            named ? kSeenGap : kSeenGap / 15) ||
-                    tooSoon(seenName[p], kSameSeenRepeat + (named ? 0 : 1),
-                            named ? kSameSeenGap : kSameSeenGap / 2)) {
+                constexpr int kAny = std::numeric_limits<int>::max();
+                if (tooSoon(seenSubject[p], named ? kKindRepeat : kAny, kKindGapAt[relax]) ||
+                    tooSoon(seenName[p], kThingRepeat[relax], kThingGap[relax])) {
                     continue;
                 }
                 const bool alike = std::any_of(used.begin(), used.end(), [&](const auto& u) {
@@ -644,15 +714,20 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 if (alike) {
                     continue;
                 }
-                if (options.accepts && !options.accepts(level, c->rendering.grid, difficulty)) {
+                // A mild picture never needs a what-if step: its level is a pair level.
+                const Difficulty own = difficulty.whatIf && options.mild.count(pictures[p].name)
+                                           ? Difficulty{kGradePairs, false}
+                                           : difficulty;
+                if (options.accepts && !options.accepts(level, c->rendering.grid, own)) {
                     // Too hard or ambiguous at this level; it may still serve a later one.
                     continue;
                 }
                 best = c;
+                given = own;
                 break;
             }
             if (best == nullptr) {
-                if (relax == 2) {
+                if (relax == kRelaxSteps - 1) {
                     result.unfilled.push_back(level);
                 }
                 continue;
@@ -666,6 +741,9 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                 }
             }
             subjects.insert(subjectOf(pictures[p].name));
+            if (faceLike[p]) {
+                lastFace = level;
+            }
             if (!seenName[p].empty()) {
                 seenAt[seenName[p]].push_back(level);
             }
@@ -677,8 +755,11 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             if (static_cast<int>(recentKinds.size()) > kKindWindow) {
                 recentKinds.pop_front();
             }
+            if (given.whatIf != plan.difficultyOf(level).whatIf) {
+                owedWhatIf += given.whatIf ? -1 : 1;
+            }
             result.levels.push_back(
-                SourcePictureResult{level, pictures[p].name, best->rendering, rank[p], difficulty});
+                SourcePictureResult{level, pictures[p].name, best->rendering, rank[p], given});
             break;
         }
     }

@@ -22,6 +22,17 @@ std::string subjectOf(const std::string& name);
 // kinds must not come in runs.
 std::string categoryOf(const std::string& name);
 
+// The kind of thing a reviewer saw: the subject of the phrase's last word ("cable car" is a
+// car, "laughing face" a face).
+std::string seenKind(const std::string& seen);
+
+// Whether a picture shows a face, a head or a person, by its name's kind or by what the
+// reviewer saw (`seen`, may be empty): these look alike at a glance and are spaced apart.
+bool showsFaceOrFigure(const std::string& name, const std::string& seen);
+
+// Faces and figures: at most one in any this many levels.
+inline constexpr int kFaceGap = 40;
+
 struct SourceOptions {
     // Pictures whose levels came out without a what-if step: kept off what-if levels.
     std::set<std::string> mild;

@@ -66,6 +66,7 @@ int usage() {
            "       picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
            "[--skip FILE]... [--per-sheet N] OUTDIR\n"
            "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
+           "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n"
            "       picturegen render --sources DIR NAME W H\n"
            "       picturegen split --plan FILE PICTURES DIR\n"
            "       picturegen show NAME W H\n"
@@ -416,6 +417,9 @@ int main(int argc, char** argv) {
     }
     if (command == "review") {
         return reviewCommand(args);
+    }
+    if (command == "blind") {
+        return blindCommand(args);
     }
     if (command == "render") {
         return render(args);

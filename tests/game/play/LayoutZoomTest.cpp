@@ -157,9 +157,14 @@ TEST_F(PlayTest, ZoomKeepsLinesFramesAndCursorAtTheirScreenSize) {
         engine::Sprite* line = scene->getHorizontalLines().front();
         EXPECT_FLOAT_EQ(line->getScaleY(), 1 / actual);  // k = 1 on this frame
         EXPECT_FLOAT_EQ(line->getScaleX() * line->getContentSize().width, 1200);
-        engine::Sprite* bar = scene->getCursorLineH();
-        EXPECT_NEAR(bar->getScaleX() * bar->getContentSize().width * scene->getCursor()->getScale(),
-                    60, 1e-3);
+        for (engine::Sprite* bar : {scene->getCursorLineH(), scene->getCursorLineV()}) {
+            // One block long on the board, a constant thickness on the screen.
+            EXPECT_NEAR(
+                bar->getScaleX() * bar->getContentSize().width * scene->getCursor()->getScale(),
+                120, 1e-3);
+            EXPECT_FLOAT_EQ(bar->getScaleY(), 1);
+        }
+        EXPECT_FLOAT_EQ(scene->getCursorEdge()->getPreferredSize().width, 124 * actual + 2);
     }
 }
 

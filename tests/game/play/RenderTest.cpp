@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +25,19 @@ Rgb pixel(const engine::Image& image, const engine::Vec2& design) {
     const std::size_t at = (static_cast<std::size_t>(y) * image.getWidth() + x) * 4;
     const auto& p = image.getPixels();
     return {p[at], p[at + 1], p[at + 2]};
+}
+
+// WCAG contrast ratio of two sRGB colours (1 to 21).
+double contrast(const Rgb& a, const Rgb& b) {
+    auto luminance = [](const Rgb& c) {
+        auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void expectNear(const Rgb& actual, const Rgb& expected) {
@@ -62,8 +77,8 @@ TEST_F(PlayTest, DrawsHeaderBackgroundAndDecidedBlocks) {
 }
 
 // On the largest board, at the smallest zoom, the cursor must leave the selected block's colour
-// and its clue digit in sight: most of the block shows its fill, and the digit's white ink is
-// there.
+// and its clue digit in sight: most of the block shows its fill or its digit, and the digit's
+// white ink is there.
 TEST_F(PlayTest, TheCursorLeavesTheSelectedBlocksColourAndDigitInSight) {
     engine::test::OffscreenView view(*driver_);
     if (!view.isAvailable()) {
@@ -101,8 +116,77 @@ TEST_F(PlayTest, TheCursorLeavesTheSelectedBlocksColourAndDigitInSight) {
             light += p.r > 200 && p.g > 200 && p.b > 200;
         }
     }
-    EXPECT_GT(dark, all * 2 / 5) << "the block's black is hidden";
+    // The digit's ink takes its own share of the block, more for a 9 than for a 7.
+    EXPECT_GT(dark + light, all / 2) << "the block's black and digit are hidden";
+    EXPECT_GT(dark, all / 4) << "the block's black is hidden";
     EXPECT_GT(light, 3) << "the digit is hidden";
+}
+
+// The cursor's frame and its centre mark must stand out from the block (3:1, as for any
+// control) on a black, a white and a blank block alike, and leave every pixel of the selected
+// block's digit as it is without the cursor. The block and its neighbours take each state, so
+// the cursor is on one ground.
+TEST_F(PlayTest, TheCursorReadsOnEveryBlockStateAndHidesNoDigit) {
+    engine::test::OffscreenView view(*driver_);
+    if (!view.isAvailable()) {
+        GTEST_SKIP() << "no offscreen GL context: " << view.getError();
+    }
+    open(kPlainLevel);
+    const int width = scene_->getBoardWidth();
+    int clue = -1;
+    for (const auto& block : scene_->getBlocks()) {
+        const bool inner = block.row > 0 && block.col > 0 && block.col < width - 1 &&
+                           block.row < scene_->getBoardHeight() - 1;
+        if (block.label && inner &&
+            (clue < 0 || std::abs(block.row - 5) + std::abs(block.col - 5) <
+                             std::abs(clue / width - 5) + std::abs(clue % width - 5))) {
+            clue = block.index;
+        }
+    }
+    ASSERT_GE(clue, 0);
+    select(clue);
+    const auto& square = scene_->getNeighbours()[static_cast<std::size_t>(clue)];
+    const engine::Rect digit =
+        scene_->getBlocks()[static_cast<std::size_t>(clue)].label->getWorldBoundingBox();
+    const float pitch = 120 * scene_->getScrollView()->getZoomScale();
+    const engine::Vec2 centre = worldOfBlock(clue);
+    const int half = static_cast<int>(pitch / 2);
+    for (int state : {1, 2, 0}) {
+        SCOPED_TRACE(state);
+        scene_->blockChange(square, state, false);
+        scene_->getCursor()->setVisible(false);
+        const engine::Image bare = view.capture();
+        scene_->getCursor()->setVisible(true);
+        const engine::Image shown = view.capture();
+        ASSERT_FALSE(bare.isEmpty());
+        ASSERT_FALSE(shown.isEmpty());
+        // The block's own colour, away from its digit and the cursor.
+        const Rgb ground = pixel(bare, centre + engine::Vec2(pitch * 0.3f, pitch * 0.3f));
+        int changedInDigit = 0, frame = 0, mark = 0;
+        for (int dy = -half - 4; dy <= half + 4; ++dy) {
+            for (int dx = -half - 4; dx <= half + 4; ++dx) {
+                const engine::Vec2 at = centre + engine::Vec2(float(dx), float(dy));
+                const Rgb a = pixel(shown, at), b = pixel(bare, at);
+                if (digit.containsPoint(at)) {
+                    changedInDigit += a.r != b.r || a.g != b.g || a.b != b.b;
+                    continue;
+                }
+                if (contrast(a, ground) < 3) {
+                    continue;
+                }
+                const int ring = std::max(std::abs(dx), std::abs(dy));
+
+                if (ring >= half - 4) {
+                    ++frame;
+                } else if (std::abs(dx) <= 3 || std::abs(dy) <= 3) {
+                    ++mark;
+                }
+            }
+        }
+        EXPECT_EQ(changedInDigit, 0) << "the cursor is drawn over the digit";
+        EXPECT_GE(frame, 4 * static_cast<int>(pitch)) << "the frame does not stand out";
+        EXPECT_GE(mark, 8) << "the centre mark does not stand out";
+    }
 }
 
 }  // namespace

@@ -81,12 +81,39 @@ TEST_F(CommandTest, GenerateReportsBadPicturesAndWritesTheRest) {
     EXPECT_TRUE(plus.starts_with("3|") && plus.ends_with("|,1,,1,1,1,,1,,")) << plus;
     EXPECT_TRUE(bar.starts_with("4|1,")) << bar;  // block 0 keeps its clue
     const std::string report = read("report.txt");
-    EXPECT_TRUE(report.starts_with("line\tname\tsize\tclues\tgrade\n3\tplus\t3x3\t")) << report;
+    EXPECT_TRUE(report.starts_with(
+        "line\tname\tsize\tclues\tgrade\tpairsteps\twhatifsteps\n3\tplus\t3x3\t"))
+        << report;
     EXPECT_NE(report.find("\n6\tbar\t4x1\t"), std::string::npos) << report;
 
     // The solver agrees with what the generator made.
     EXPECT_EQ(run("solve levels.txt"), 0);
     EXPECT_TRUE(out_.starts_with("unique 010111010 grade=")) << out_;
+}
+
+TEST_F(CommandTest, GenerateKeepsTryingSeedsForAWhatIfLevel) {
+    // A laurel wreath whose first eight thinnings all come out solvable by pairs.
+    write("pictures.txt",
+          "laurels 19 16 "
+          "000000111011100000000001111000111100000000111000001110000001111000000011110000111100"
+          "000001111000111100000000011110011110000000001111001111000000000111101111100000000011"
+          "111011110000000001111001111100000001111100111111000001111110001111110001111110000011"
+          "1110001111100000011111000111110000000100110110010000 grade=3 whatif\n");
+    EXPECT_EQ(run("generate --seed 1 --jobs 1 --max-whatif-steps 40 --report report.txt "
+                  "pictures.txt levels.txt"),
+              0)
+        << err_;
+    std::istringstream report(read("report.txt"));
+    std::string header;
+    std::string row;
+    ASSERT_TRUE(std::getline(report, header));
+    ASSERT_TRUE(std::getline(report, row));
+    std::istringstream fields(row);
+    std::string line, name, size, clues, grade, pairs, whatIfs;
+    fields >> line >> name >> size >> clues >> grade >> pairs >> whatIfs;
+    EXPECT_EQ(grade, "3") << row;
+    EXPECT_GE(std::stoi(whatIfs), 1) << row;
+    EXPECT_LE(std::stoi(whatIfs), 40) << row;
 }
 
 TEST_F(CommandTest, ArchiveRefusesMalformedLevels) {

@@ -13,7 +13,9 @@
 namespace vantorelle::levelgen {
 namespace {
 
-// Every shipped level must be valid, have its solution as the only one, and need no guessing.
+// Every shipped level must be valid, have its solution as the only one, and need no guessing;
+// none is a chore of more than 40 what-if steps, and the picture line of a generated level says
+// `whatif` exactly when the level needs a what-if step.
 TEST(ShippedLevelsTest, EveryLevelIsUniqueByDeduction) {
     const char* source = std::getenv("VANTORELLE_SOURCE_DIR");
     if (source == nullptr) {
@@ -28,6 +30,17 @@ TEST(ShippedLevelsTest, EveryLevelIsUniqueByDeduction) {
         lines.push_back(line);
     }
     ASSERT_FALSE(lines.empty());
+    std::vector<std::string> pictures;  // level 3 first
+    {
+        std::ifstream file(std::string(source) + "/assets/levels/pictures.txt");
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line[0] != '#') {
+                pictures.push_back(line);
+            }
+        }
+    }
+    ASSERT_EQ(pictures.size() + 2, lines.size());
+    constexpr int kMaxWhatIfSteps = 40;
 
     std::vector<std::string> problems(lines.size());
     std::atomic<std::size_t> next{0};
@@ -45,6 +58,12 @@ TEST(ShippedLevelsTest, EveryLevelIsUniqueByDeduction) {
                 problems[at] = "its solution list is not the clues' solution";
             } else if (result.grade > kGradeWhatIf) {
                 problems[at] = "needs guessing";
+            } else if (result.whatIfSteps > kMaxWhatIfSteps) {
+                problems[at] = "needs " + std::to_string(result.whatIfSteps) + " what-if steps";
+            } else if (at >= 2 &&
+                       pictures[at - 2].ends_with(" whatif") != (result.grade == kGradeWhatIf)) {
+                problems[at] =
+                    "its whatif tag says otherwise than its grade " + std::to_string(result.grade);
             }
         }
     };

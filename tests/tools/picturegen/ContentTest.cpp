@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Assign.h"
 #include "PictureFile.h"
 #include "Plan.h"
 #include "SourceAssign.h"
@@ -239,6 +241,8 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
     std::set<std::string> names;
     std::map<std::string, int> subjects;
     std::set<std::pair<Size, std::vector<std::uint8_t>>> drawings;
+    int plannedWhatIfs = 0;
+    int whatIfs = 0;
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         const int level = static_cast<int>(i) + 3;
         const PictureLine& p = pictures_[i];
@@ -247,17 +251,32 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
         EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << "level " << level;
         EXPECT_NE(size.width % 3, 2) << "level " << level;
         EXPECT_NE(size.height % 3, 2) << "level " << level;
-        EXPECT_GE(size.height, size.width) << "level " << level << " is square or portrait";
         EXPECT_TRUE(names.insert(p.name).second) << p.name << " twice";
         const auto [seen, fresh] = subjects.emplace(subjectOf(p.name), level);
         EXPECT_TRUE(fresh) << "level " << level << " shows " << seen->first << " again, as level "
                            << seen->second << " does";
         EXPECT_TRUE(drawings.insert({size, p.grid.bits}).second) << "level " << level;
         EXPECT_GT(p.grid.blackCount(), 0) << "level " << level;
-        // The drawing fills its board: at most a fifth of the rows or columns stay empty.
-        EXPECT_LE(emptyLineShare(p.grid), 0.2) << "level " << level << " " << p.name;
-        EXPECT_EQ(p.maxGrade, plan_.difficultyOf(level).maxGrade) << "level " << level;
-        EXPECT_EQ(p.whatIf, plan_.difficultyOf(level).whatIf) << "level " << level;
+        // The drawing fills its board: at most a tenth of the rows or of the columns stay empty
+        // (a fifth on the ten-wide course boards), and a fifth of the blocks at least are black.
+        EXPECT_LE(emptyLineShare(p.grid), level <= 6 ? 0.2 : 0.1)
+            << "level " << level << " " << p.name;
+        EXPECT_GE(p.grid.blackCount() * 5, size.width * size.height)
+            << "level " << level << " " << p.name;
+        // Single-clue levels are the plan's; a what-if level that took a picture needing none
+        // is a pair level, and a later pair level of the plan makes up for it: never more
+        // what-if levels so far than the plan asks for.
+        const Difficulty planned = plan_.difficultyOf(level);
+        if (planned.maxGrade < kGradePairs) {
+            EXPECT_EQ(p.maxGrade, planned.maxGrade) << "level " << level;
+        } else {
+            EXPECT_TRUE(p.maxGrade == kGradePairs || p.maxGrade == kGradeWhatIf)
+                << "level " << level;
+            EXPECT_TRUE(!p.whatIf || p.maxGrade == kGradeWhatIf) << "level " << level;
+        }
+        plannedWhatIfs += planned.whatIf ? 1 : 0;
+        whatIfs += p.whatIf ? 1 : 0;
+        EXPECT_LE(whatIfs, plannedWhatIfs) << "level " << level;
     }
     const Size last{pictures_.back().grid.width, pictures_.back().grid.height};
     EXPECT_GE(last.width * last.height, 30 * 40);
@@ -265,6 +284,43 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
         EXPECT_EQ(plan_.sizesOf(level), (std::vector<Size>{{10, 15}}));
     }
     EXPECT_EQ(plan_.sizeOf(7), (Size{10, 10}));
+}
+
+// Repeats as a player sees them, by what the reviewers named each picture: faces and figures
+// never within 40 levels of each other; a thing (named word for word alike) and a kind (the
+// name's last word: every bird) never back to back within ten levels, a thing at most eight
+// times. The set holds fewer things than levels, so those two come back; build-levels.sh
+// reports how often.
+TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
+    std::string text;
+    {
+        std::ifstream in(levelsDir() / "reviewed.txt");
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string error;
+    const auto reviewed = parseReviewed(text, &error);
+    ASSERT_TRUE(reviewed.has_value()) << error;
+    int lastFace = -kFaceGap;
+    std::map<std::string, std::vector<int>> things;
+    std::map<std::string, int> kinds;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        const int level = static_cast<int>(i) + 3;
+        const auto seen = reviewed->find(pictures_[i].name);
+        ASSERT_NE(seen, reviewed->end()) << "level " << level << " was never reviewed";
+        const std::string& named = seen->second.seen;
+        if (showsFaceOrFigure(pictures_[i].name, named)) {
+            EXPECT_GE(level - lastFace, kFaceGap) << "level " << level << ": " << named;
+            lastFace = level;
+        }
+        auto& at = things[named];
+        EXPECT_TRUE(at.empty() || level - at.back() >= 10) << "level " << level << ": " << named;
+        at.push_back(level);
+        EXPECT_LE(at.size(), 8u) << named;
+        const auto [kind, fresh] = kinds.emplace(seenKind(named), level);
+        EXPECT_TRUE(fresh || level - kind->second >= 10)
+            << "level " << level << ": " << named << " after level " << kind->second;
+        kind->second = level;
+    }
 }
 
 TEST_F(CommittedSet, LevelTextsAreTheHandMadeLevelsThenThePictures) {

@@ -139,6 +139,34 @@ TEST(SourceSelection, ReviewedPicturesOnlyFromTheirSide) {
     }
 }
 
+TEST(SourceSelection, AWhatIfLevelLeftWithAMildPictureIsMadeUpForLater) {
+    // The house reads from 12 blocks and never needs a what-if step; the crab reads from 15 only.
+    const std::vector<SourcePicture> pictures{
+        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast",
+         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
+             "<rect x='26' y='38' width='12' height='20'/>")},
+        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast",
+         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
+             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+    };
+    std::vector<std::optional<SvgMaster>> masters;
+    for (const SourcePicture& p : pictures) {
+        masters.push_back(SvgMaster::render(p.svg));
+        ASSERT_TRUE(masters.back().has_value()) << p.name;
+    }
+    const auto plan = parsePlan("3 3 12x12 mix=0/0/100\n4 4 15x15 mix=0/100/0\n", nullptr);
+    ASSERT_TRUE(plan.has_value());
+    SourceOptions options;
+    options.reviewed = {{pictures[0].name, {12, "house"}}, {pictures[1].name, {15, "crab"}}};
+    options.mild = {pictures[0].name};
+    const SourceBuildResult result = buildSourceSet(pictures, masters, *plan, {}, options);
+    ASSERT_EQ(result.levels.size(), 2u);
+    EXPECT_EQ(result.levels[0].name, pictures[0].name);
+    EXPECT_EQ(result.levels[0].difficulty, (Difficulty{2, false}));
+    EXPECT_EQ(result.levels[1].name, pictures[1].name);
+    EXPECT_EQ(result.levels[1].difficulty, (Difficulty{3, true}));
+}
+
 TEST(SourceSelection, ReadsTheReviewedList) {
     std::string error;
     const auto reviewed = parseReviewed(

@@ -70,6 +70,8 @@ TEST(ArtSources, EveryFrameTheGameNamesExistsInTheRightPlace) {
         {"game-base-line", "texture"},
         {"game-base-box", "texture"},
         {"game-base-select", "texture"},
+        {"game-base-select-edge", "texture"},
+        {"game-base-reticle", "texture"},
         {"course-shade-square", "texture"},
         {"course-bar", "texture"},
         {"course-finger", "texture"},
@@ -208,7 +210,7 @@ TEST(ArtSources, NineSliceCentreBandsAreUniform) {
         {"game-base-box", 4, 4, 2, 2},       {"game-base-select", 5, 5, 1, 1},
         {"course-shade-square", 4, 4, 2, 2}, {"course-bar", 13, 13, 2.5, 2.5},
         {"window-tips", 13, 13, 2.5, 2.5},   {"window-success-record", 21, 19, 2, 1},
-        {"window-set-bar1", 26, 23, 1, 2},
+        {"window-set-bar1", 26, 23, 1, 2},   {"game-base-select-edge", 7, 7, 1, 1},
     };
     constexpr double kScale = 2;
     for (const NineSlice& s : slices) {
@@ -251,7 +253,7 @@ TEST(ArtSources, StretchedAndTiledFramesArePackedWhole) {
          {"game-base-box", "game-base-select", "course-shade-square", "course-bar", "window-tips",
           "window-success-record", "window-set-bar1", "common-click", "game-arrow1", "game-arrow2",
           "game-mode1", "game-mode2", "game-base-grid", "game-base-line", "map-btn-level",
-          "map-btn-invite"}) {
+          "map-btn-invite", "game-base-select-edge", "game-base-reticle"}) {
         EXPECT_TRUE(untrimmed.count(name)) << name << " is missing from untrimmed.txt";
     }
 }
