@@ -409,7 +409,8 @@ void GameScene::onEnterTransitionFinished() {
     engine::Scene::onEnterTransitionFinished();
     VideoAds::addDelegate(this);
     VideoAds::load();
-    if (blocks_.empty()) {
+    // A board its save left solved is completing already: no course, no clock.
+    if (blocks_.empty() || completed_) {
         return;
     }
     runEnteringScript();

@@ -11,7 +11,6 @@
 #include "game/common/CommonUtils.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlaySound.h"
-#include "game/progress/LevelInfo.h"
 #include "game/puzzle/Rules.h"
 #include "game/ui/PopupLayer.h"
 
@@ -137,8 +136,10 @@ void GameScene::doBtnTouchUpInside(engine::Ref*, engine::Control::EventType) {
 
 void GameScene::runCompletionSequence() {
     unscheduleUpdate();
+    // The solved board is kept until the popup has recorded the pass, which then removes it;
+    // a crash in between finds the level solved on the next start, not lost.
+    save();
     completed_ = true;
-    LevelInfo::clearLevelInfo(levelIndex_);
 
     for (const Block& block : blocks_) {
         if (block.label) {

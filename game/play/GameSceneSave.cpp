@@ -61,8 +61,9 @@ void GameScene::save() {
     // Whatever happens below, this save covers every change made so far.
     unschedule(kSaveKey);
     savedElapsed_ = elapsed_;
-    // A solved level keeps no save, the first level (the course) never has one, and a scene
-    // that could not read its level must not overwrite the save it could not restore.
+    // A solved level writes nothing after its solved board (the recorded pass removes that
+    // one), the first level (the course) never has a save, and a scene that could not read its
+    // level must not overwrite the save it could not restore.
     if (completed_ || levelIndex_ == 0 || blocks_.empty()) {
         return;
     }

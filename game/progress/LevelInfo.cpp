@@ -193,6 +193,8 @@ long LevelInfo::pass(int level, long time) {
     } else {
         previous = passed_[index];
         if (time >= previous) {
+            // The stored pass already stands for this play.
+            clearLevelInfo(level);
             return previous;
         }
         passed_[index] = time;
@@ -203,8 +205,14 @@ long LevelInfo::pass(int level, long time) {
     // A pass that closes the gap to unconfirmed passes of a lost list brings them back now,
     // as the next start would.
     extendFromUnconfirmed();
-    if (writePassed() && writeSync()) {
+    const bool written = writePassed();
+    if (written && writeSync()) {
         requestSync();
+    }
+    // The solved level's save is the pass until the pass is on disk: a crash before this point
+    // restores the solved board, which passes the level again.
+    if (written) {
+        clearLevelInfo(level);
     }
     return previous;
 }

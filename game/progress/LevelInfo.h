@@ -50,8 +50,9 @@ public:
 
     // Records a pass of `level` in `time` seconds: the next unpassed level is appended (with
     // the unconfirmed passes that continue it, see addUnconfirmedPasses), a replay keeps the
-    // better time, a skipped, negative or unknown level is refused. Returns the previous best
-    // time, or 0 for a first pass or a refused level.
+    // better time, a skipped, negative or unknown level is refused. Once the pass is stored, the
+    // level's in-progress save is removed. Returns the previous best time, or 0 for a first
+    // pass or a refused level.
     long pass(int level, long time);
     // Replaces the passed list and writes it; true when written. Unconfirmed passes stay.
     bool setPassed(std::vector<long> times);

@@ -3,7 +3,8 @@
 // with SIGKILL at a random frame of the whole session, many times over on the same data folder.
 // After each kill the folder is checked as the next run finds it: every plist parses, every
 // info file matches its token, no pass confirmed before the run is lost, a save header that
-// exists reads. A series starts again from a fresh folder after kSeriesLevels levels.
+// exists reads, a level solved but not yet passed keeps its solved board. A series starts again
+// from a fresh folder after kSeriesLevels levels.
 //
 // What the killed run had played is learnt by replaying it: offscreen runs repeat exactly, so
 // the same session from a copy of the folder, ended cleanly with --frames at the frame the kill
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "game/puzzle/Level.h"
+#include "game/puzzle/Rules.h"
 #include "game/puzzle/SaveText.h"
 #include "host/desktop/FrameCounter.h"
 #include "tests/host/e2e/ChildRun.h"
@@ -51,7 +53,7 @@ constexpr std::chrono::seconds kRunLimit{120};
 // Kill frames are drawn up to this far past the session's expected end, so its last frames
 // (the quit) are covered too.
 constexpr double kPastTheEnd = 1.05;
-// Frames by which the solve may come before the script's count of it says.
+// Frames by which the solve may come after the script's count of it says.
 constexpr long kSolvedSlack = 5;
 
 struct Options {
@@ -152,6 +154,12 @@ std::optional<std::vector<int>> boardOf(const LevelSave& save, int blockCount) {
     return board;
 }
 
+// Whether the save's moves leave the level solved: every block decided as the solution says.
+bool solves(const LevelSave& save, const vantorelle::puzzle::Level& level) {
+    const auto board = save.present ? boardOf(save, level.blockCount()) : std::nullopt;
+    return board && vantorelle::puzzle::isSolved(*board, level.solution);
+}
+
 // About how many frames the script takes, as the desktop host plays it at 60 a second.
 long expectedFrames(const std::string& script) {
     std::istringstream lines(script);
@@ -216,24 +224,10 @@ bool inLevel(Moment moment) {
     return moment == Moment::Level || moment == Moment::Solved || moment == Moment::NextLevel;
 }
 
-// Where the script stands after the level's last solving tap (the frame, about), and how many
-// taps solve it.
-struct Timeline {
-    long solved = 0;
-    int solvingTaps = 0;
-};
-
-Timeline timelineOf(const std::string& script) {
-    // The solving ends where the completion is waited for.
-    const std::string prefix = script.substr(0, script.find("\nwait 2\n") + 1);
-    Timeline timeline;
-    timeline.solved = expectedFrames(prefix);
-    for (std::size_t at = prefix.find("tap "); at != std::string::npos;
-         at = prefix.find("tap ", at + 1)) {
-        timeline.solvingTaps += at == 0 || prefix[at - 1] == '\n';
-    }
-    --timeline.solvingTaps;  // the map's marker
-    return timeline;
+// About the frame of the level's last solving tap: the solving ends where the completion is
+// waited for.
+long solvedFrame(const std::string& script) {
+    return expectedFrames(script.substr(0, script.find("\nwait 2\n") + 1));
 }
 
 // One run: what was played until the kill, what the next run finds.
@@ -383,24 +377,28 @@ public:
             return outcome;
         }
         outcome.passMade = truth->passed.size() > state->passed.size();
-        compare(*state, *truth, *kept, outcome);
-        const Timeline timeline = timelineOf(*script);
-        if (outcome.problem.empty() && outcome.moment == Moment::Map &&
-            long(outcome.frame) + kSolvedSlack >= timeline.solved) {
-            // The board is solved and the completion under way: a solved level saves nothing,
-            // so what was played is read from a replay to just before the last tap (the clock
-            // stops at the solve).
-            outcome.moment = Moment::Solved;
-            outcome.movesMade = timeline.solvingTaps;
-            outcome.movesKept = static_cast<int>(kept->current.moves.size()) -
-                                static_cast<int>(state->current.moves.size());
-            const long lastFrame = std::max(1L, timeline.solved - kSolvedSlack);
-            const auto last = replay(snapshot, *script, lastFrame, passed, &error);
-            if (last && last->current.present) {
-                outcome.secondsPlayed =
-                    last->current.elapsed + double(kSolvedSlack) / 60 - state->current.elapsed;
-                outcome.secondsKept =
-                    (kept->current.present ? kept->current.elapsed : 0) - state->current.elapsed;
+        const auto level = levelAt(passed);
+        if (!level) {
+            outcome.problem = "no level " + std::to_string(passed + 1);
+            return outcome;
+        }
+        compare(*state, *truth, *kept, *level, outcome);
+        if (outcome.problem.empty() && !outcome.passMade && outcome.moment != Moment::Solved &&
+            long(outcome.frame) > solvedFrame(*script) + kSolvedSlack) {
+            // Past the solving tap and before the pass, even the replay's clean end keeps
+            // neither the solved board nor the pass: the next run would start the level over.
+            outcome.problem = "the solved level has neither a save of its board nor a pass";
+            return outcome;
+        }
+        if (outcome.problem.empty() && outcome.moment == Moment::Solved &&
+            !solves(kept->current, *level)) {
+            // The solved board is saved in the solving frame: a kill that came in that very
+            // frame may precede the write, one a frame later must find it.
+            const auto earlier = replay(snapshot, *script, outcome.frame - 1, passed, &error);
+            if (!earlier) {
+                outcome.problem = "the replay failed: " + error;
+            } else if (solves(earlier->current, *level)) {
+                outcome.problem = "the solved level was lost before its pass was recorded";
             }
         }
         return outcome;
@@ -505,9 +503,11 @@ private:
         return readState(data, passed, error);
     }
 
-    // What the kill kept of the level under way, against what the replay says was played.
+    // What the kill kept of the level under way, against what the replay says was played. A
+    // level whose board is solved and whose pass is not yet recorded is saved with the solved
+    // board, whether or not the run began with a save.
     static void compare(const State& before, const State& truth, const State& kept,
-                        Outcome& outcome) {
+                        const vantorelle::puzzle::Level& level, Outcome& outcome) {
         const bool passed = truth.passed.size() > before.passed.size();
         const LevelSave none;
         const LevelSave& base = passed ? none : before.current;
@@ -515,6 +515,8 @@ private:
         const LevelSave& left = passed ? kept.next : kept.current;
         if (passed) {
             outcome.moment = played.present ? Moment::NextLevel : Moment::Popup;
+        } else if (solves(played, level)) {
+            outcome.moment = Moment::Solved;
         } else {
             outcome.moment =
                 played.present && played.elapsed > base.elapsed ? Moment::Level : Moment::Map;

@@ -13,6 +13,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/ui/ControlButton.h"
+#include "game/common/CommonUtils.h"
 #include "game/puzzle/Rules.h"
 #include "tests/game/play/PlayFixture.h"
 
@@ -454,6 +455,31 @@ TEST_F(CourseTest, LevelSevenStartsItsTimeWithoutAnyOverlay) {
     EXPECT_TRUE(scene_->isTimeRunning());
     EXPECT_EQ(blanks().size(),
               static_cast<std::size_t>(scene_->getBoardWidth() * scene_->getBoardHeight()));
+}
+
+// A level the save left solved (the pass was not recorded before the program ended) completes
+// as it opens: no course step covers the popup that records the pass.
+TEST_F(CourseTest, ALevelItsSaveLeftSolvedOpensIntoTheCompletionNotTheCourse) {
+    open(1);
+    const auto& solution = scene_->getSolution();
+    const std::string header = "1|12.000000|0|0";
+    engine::VariantVector record;
+    for (std::size_t block = 0; block < solution.size(); ++block) {
+        const std::string move =
+            std::to_string(block) + ",0," +
+            std::to_string(vantorelle::puzzle::solutionState(solution[block])) + "|";
+        record.emplace_back(vantorelle::CommonUtils::encrypt(move.c_str()));
+    }
+    leave();
+    ASSERT_TRUE(vantorelle::LevelInfo::saveLevelInfo(1, header, engine::Variant(record)));
+
+    open(1);
+    EXPECT_TRUE(scene_->isCompleted());
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(scene_->isTimeRunning());
+    driver_->advance(2);
+    EXPECT_EQ(completePopups_, 1);
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 }  // namespace

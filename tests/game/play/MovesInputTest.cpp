@@ -338,7 +338,11 @@ TEST_F(MovesTest, AFullSolveByTapsEndsInTheCompletionSequence) {
     EXPECT_FALSE(scene_->isTimeRunning());
     EXPECT_FALSE(scene_->getCursor()->isVisible());
     EXPECT_FALSE(scene_->getScrollView()->isTouchEnabled());
-    EXPECT_TRUE(vantorelle::LevelInfo::getLevelInfo(kPlainLevel).empty());
+    // The solved board is saved at once, for the pass the popup has yet to record.
+    const std::string solvedSave = vantorelle::LevelInfo::getLevelInfo(kPlainLevel);
+    EXPECT_EQ(solvedSave.substr(0, 2), "6|");
+    EXPECT_EQ(vantorelle::LevelInfo::getLevelRecord(kPlainLevel).asVector().size(),
+              scene_->getHistory().size());
     const float fit = (768.0f - 4) / 1204;
     EXPECT_FLOAT_EQ(scene_->getScrollView()->getMinZoomScale(), fit * 0.5f);
     const float timeAtEnd = scene_->getElapsed();
@@ -367,7 +371,7 @@ TEST_F(MovesTest, AFullSolveByTapsEndsInTheCompletionSequence) {
     EXPECT_EQ(scene_->getBlockState(scene_->getSelected()),
               solution[scene_->getSelected()] ? 1 : 2);
     leave();
-    EXPECT_TRUE(vantorelle::LevelInfo::getLevelInfo(kPlainLevel).empty());
+    EXPECT_EQ(vantorelle::LevelInfo::getLevelInfo(kPlainLevel), solvedSave);
 }
 
 }  // namespace

@@ -83,26 +83,31 @@ TEST_F(LevelInfoTest, PassesFollowTheRules) {
         int level;
         long time;
         long result;
-        Times after;  // equal to `before` when the pass is refused or not better
+        Times after;       // equal to `before` when the pass is refused or not better
+        bool saveRemoved;  // the level's save goes once a pass of it is stored
     };
     const PassCase cases[] = {
-        {"the next level", {80, 70, 60}, 3, 50, 0, {80, 70, 60, 50}},
-        {"a skipped level", {80, 70, 60}, 5, 10, 0, {80, 70, 60}},
-        {"a better replay", {80, 70}, 0, 60, 80, {60, 70}},
-        {"a slower replay", {60}, 0, 90, 60, {60}},
-        {"an equal replay", {60}, 0, 60, 60, {60}},
-        {"a fast-passed level", {0}, 0, 5, 0, {0}},
-        {"a negative level", {80}, -1, 5, 0, {80}},
-        {"beyond the last level", allLevels, LevelInfo::kMaxLevel, 5, 0, allLevels},
+        {"the next level", {80, 70, 60}, 3, 50, 0, {80, 70, 60, 50}, true},
+        {"a skipped level", {80, 70, 60}, 5, 10, 0, {80, 70, 60}, false},
+        {"a better replay", {80, 70}, 0, 60, 80, {60, 70}, true},
+        {"a slower replay", {60}, 0, 90, 60, {60}, true},
+        {"an equal replay", {60}, 0, 60, 60, {60}, true},
+        {"a fast-passed level", {0}, 0, 5, 0, {0}, true},
+        {"a negative level", {80}, -1, 5, 0, {80}, false},
+        {"beyond the last level", allLevels, LevelInfo::kMaxLevel, 5, 0, allLevels, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         wipe();
         syncRequests_ = 0;
         ASSERT_TRUE(progress()->setPassed(c.before));
+        const std::string header = std::to_string(c.level) + "|9.000000|0|0";
+        ASSERT_TRUE(LevelInfo::saveLevelInfo(c.level, header, encryptedList({"1,0,1|"})));
         const bool stored = c.after != c.before;
 
         EXPECT_EQ(progress()->pass(c.level, c.time), c.result);
+        EXPECT_EQ(LevelInfo::getLevelInfo(c.level), c.saveRemoved ? "" : header);
+        EXPECT_EQ(LevelInfo::getLevelRecord(c.level).isNull(), c.saveRemoved);
         EXPECT_EQ(progress()->getPassed(), c.after);
         EXPECT_EQ(syncRequests_, stored ? 1 : 0);
         const Pending pending = stored ? Pending{{c.level, c.time}} : Pending{};
@@ -165,8 +170,11 @@ TEST_F(LevelInfoTest, TheLaterOfTwoUnconfirmedPassesWins) {
 }
 
 TEST_F(LevelInfoTest, AFailedWriteKeepsThePassForTheNextWrite) {
+    ASSERT_TRUE(LevelInfo::saveLevelInfo(0, "0|80.000000|0|0", encryptedList({"1,0,1|"})));
     blockFile("Passed");
     EXPECT_EQ(progress()->pass(0, 80), 0);
+    // The pass is not on disk: the save still stands for it.
+    EXPECT_EQ(LevelInfo::getLevelInfo(0), "0|80.000000|0|0");
     EXPECT_EQ(progress()->getPassed(), Times{80});
     EXPECT_EQ(progress()->getPassedNeedSync(), (Pending{{0, 80}}));
     EXPECT_EQ(syncRequests_, 0);

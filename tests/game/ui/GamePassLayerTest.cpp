@@ -60,6 +60,58 @@ TEST_F(GamePassLayerTest, SolvingALevelOpensThePopupAndRecordsThePass) {
     EXPECT_EQ(engine::test::HeadlessDriver::worldCenter(panel), Vec2(384, 683));
 }
 
+// A crash after the solving move but before the popup: the solved board is still saved, the
+// next start completes the level from it and records the pass, which removes the save.
+TEST_F(GamePassLayerTest, ACrashBeforeThePassLeavesTheSolvedBoardWhichPassesTheLevelNextTime) {
+    GameScene::setLevelCompletePopupFactory([](GameScene&) { return GamePassLayer::create(); });
+    passLevels(7);
+    GameScene* play = runPlayScene(7, 41.5f);
+    ASSERT_FALSE(play->getBlocks().empty()) << "level 8 did not load from the archive";
+    std::vector<int> black, white;
+    for (std::size_t i = 0; i < play->getSolution().size(); ++i) {
+        (play->getSolution()[i] ? black : white).push_back(static_cast<int>(i));
+    }
+    play->blockChange(black, 1, true);
+    play->blockChange(white, 2, true);
+    ASSERT_TRUE(play->isCompleted());
+
+    // What the crash leaves: the scene gone before its popup opened, the stores read anew.
+    driver().run(engine::Scene::create());
+    driver().advanceFrames();
+    auto restart = [] {
+        LevelInfo::destroyInstance();
+        InfoUtils::destroyInstance();
+        engine::KeyValueStore::destroyInstance();
+    };
+    restart();
+    EXPECT_EQ(LevelInfo::getInstance()->getPassedNum(), 7u);
+    ASSERT_NE(LevelInfo::getLevelInfo(7), "");
+
+    GameScene* again = GameScene::create(7);
+    ASSERT_NE(again, nullptr);
+    driver().run(again);
+    driver().advanceFrames(2);
+    EXPECT_TRUE(again->isCompleted());
+    EXPECT_FALSE(again->isTimeRunning());
+    EXPECT_EQ(again->getHistory().size(), 2u);
+    driver().advance(3);
+    engine::Node* panel = driver().find(PopupLayer::kPanelName);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getParent()->getParent(), again);
+    EXPECT_EQ(labelText(GamePassLayer::kNowTimeName), "00:00:41");
+    EXPECT_EQ(LevelInfo::getInstance()->getPassedNum(), 8u);
+    EXPECT_EQ(LevelInfo::getInstance()->getPassed()[7], 41);
+    EXPECT_EQ(LevelInfo::getLevelInfo(7), "");
+    EXPECT_TRUE(LevelInfo::getLevelRecord(7).isNull());
+
+    // Left and started again: the pass stays, and no save brings the level back.
+    driver().run(engine::Scene::create());
+    driver().advanceFrames();
+    restart();
+    EXPECT_EQ(LevelInfo::getInstance()->getPassed().size(), 8u);
+    EXPECT_EQ(LevelInfo::getLevelInfo(7), "");
+}
+
 // The panel makes room below itself only when the host will show a native ad there.
 TEST_F(GamePassLayerTest, MovesUpOnlyForANativeAdTheHostShows) {
     struct Case {
@@ -149,9 +201,9 @@ TEST_F(GamePassLayerTest, ButtonsLeadToTheMapOrAPlayScene) {
         SCOPED_TRACE(c.name);
         passLevels(c.passedBefore);
         GameScene* play = runPlayScene(c.level, 30);
-        // A save of an earlier try, which Retry forgets.
-        LevelInfo::saveLevelInfo(c.level, "header", engine::Variant());
         openOn(play);
+        // A save written after the pass (which removed the level's save): Retry forgets it.
+        LevelInfo::saveLevelInfo(c.level, "header", engine::Variant());
         const int removes = hostCalls("nativeRemove");
 
         ASSERT_TRUE(driver().tap(c.button));

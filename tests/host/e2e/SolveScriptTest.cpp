@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/puzzle/Level.h"
+#include "game/puzzle/Rules.h"
+#include "game/puzzle/SaveText.h"
 #include "tests/host/desktop/ScratchDir.h"
 #include "tests/host/e2e/ChildRun.h"
 #include "tests/host/e2e/SessionRun.h"
@@ -73,6 +75,73 @@ TEST(SolveScriptTest, SolvesTheLevelFromItsSaveAndNextLeadsIntoTheFollowingOne) 
         EXPECT_EQ(passed->savedMoves, std::size_t(kMovesInNext));
         EXPECT_TRUE(fs::exists(run / "shots" / "next.png"));
     }
+}
+
+// The block states the saved moves leave, or nothing when a move does not read.
+std::optional<std::vector<int>> boardOf(const std::vector<std::string>& moves, int blockCount) {
+    std::vector<int> board(static_cast<std::size_t>(blockCount), 0);
+    for (const std::string& text : moves) {
+        const auto records = vantorelle::puzzle::parseMove(text, blockCount);
+        if (!records) {
+            return std::nullopt;
+        }
+        for (const auto& record : *records) {
+            board[static_cast<std::size_t>(record.index)] = record.after;
+        }
+    }
+    return board;
+}
+
+// The program ends right after the solving tap, before the popup records the pass: the solved
+// board is on disk, and the next run opens the level solved, passes it and leads on.
+TEST(SolveScriptTest, AnEndBeforeThePassKeepsTheSolvedBoardAndTheNextRunPassesTheLevel) {
+    const auto level = levelAt(kLevel);
+    ASSERT_TRUE(level);
+    vantorelle::test::ScratchDir scratch;
+    const fs::path data = scratch.path() / "data";
+    fs::create_directories(scratch.path() / "shots");
+    std::string error;
+    ASSERT_TRUE(vantorelle::e2e::seedPasses(data, kLevel, 30, &error)) << error;
+    auto run = [&](const std::string& script) {
+        std::ofstream(scratch.path() / "script.txt") << script;
+        return vantorelle::e2e::runChild(
+            vantorelle::e2e::sessionArguments(VANTORELLE_DESKTOP_EXE, VANTORELLE_RES_DIR, data,
+                                              scratch.path() / "script.txt",
+                                              scratch.path() / "shots"),
+            scratch.path(), std::chrono::seconds(120));
+    };
+
+    const auto whole = vantorelle::e2e::solveScript(VANTORELLE_RES_DIR, VANTORELLE_LEVELS_FILE,
+                                                    kLevel, {}, kMovesInNext, &error);
+    ASSERT_TRUE(whole) << error;
+    // Up to the wait for the completion, then the end (which writes nothing more for a solved
+    // level, as a kill would not).
+    const std::size_t completion = whole->find("\nwait 2\n");
+    ASSERT_NE(completion, std::string::npos);
+    auto result = run(whole->substr(0, completion + 1) + "quit\n");
+    ASSERT_EQ(result.code, 0) << result.err;
+    auto progress = vantorelle::e2e::readProgress(data, kLevel, &error);
+    ASSERT_TRUE(progress) << error;
+    EXPECT_EQ(progress->passed.size(), std::size_t(kLevel)) << "the pass came before the end";
+    ASSERT_EQ(progress->saveHeader.rfind("6|", 0), 0u) << "the solved level has no save";
+    const auto board = boardOf(progress->savedMoveTexts, level->blockCount());
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(vantorelle::puzzle::isSolved(*board, level->solution));
+
+    // From the solved board nothing is left to tap: the level completes as it opens.
+    const auto next = vantorelle::e2e::solveScript(VANTORELLE_RES_DIR, VANTORELLE_LEVELS_FILE,
+                                                   kLevel, *board, kMovesInNext, &error);
+    ASSERT_TRUE(next) << error;
+    result = run(*next);
+    ASSERT_EQ(result.code, 0) << result.err;
+    progress = vantorelle::e2e::readProgress(data, kLevel, &error);
+    ASSERT_TRUE(progress) << error;
+    EXPECT_EQ(progress->passed.size(), std::size_t(kLevel + 1)) << "the level was not passed";
+    EXPECT_EQ(progress->saveHeader, "") << "the passed level kept its save";
+    const auto following = vantorelle::e2e::readProgress(data, kLevel + 1, &error);
+    ASSERT_TRUE(following) << error;
+    EXPECT_EQ(following->saveHeader.rfind("7|", 0), 0u) << "Next did not open level 8";
+    EXPECT_EQ(following->savedMoves, std::size_t(kMovesInNext));
 }
 
 }  // namespace
