@@ -177,8 +177,10 @@ TEST_F(SyncTest, AStateWithTheSameStampChangesNothing) {
 // Two loads under way at once, answered newest first: the server's state changed between them,
 // and the older answer arriving last must not bring the older stamp, coins and items back.
 TEST_F(SyncTest, AnOlderLoadAnsweredLastReplacesNothing) {
+    // Each load reaches the server before the next is sent: the server sees them in that order.
     server_.hold("loadinfo");
     Player::loadInfo();
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") == 1; }));
     Player::loadInfo();
     ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") == 2; }));
 
