@@ -17,6 +17,26 @@ class Node;
 
 namespace vantorelle::player_internal {
 
+// Numbers the requests of one kind in the order they are sent. Their answers may arrive in any
+// order (each runs on a worker of its own); an answer to a request sent before the newest one
+// already taken describes an older state of the server and must not replace what that left.
+class AnswerOrder {
+public:
+    unsigned next() { return ++sent_; }
+    // Whether the answer to request `number` may be taken; if so, it is the newest taken now.
+    bool take(unsigned number) {
+        if (number < newestTaken_) {
+            return false;
+        }
+        newestTaken_ = number;
+        return true;
+    }
+
+private:
+    unsigned sent_ = 0;
+    unsigned newestTaken_ = 0;
+};
+
 struct RunState {
     // The server clock.
     long long baseTime = 0;
@@ -36,6 +56,9 @@ struct RunState {
     // Counts the stamps our accepted pushes stored. A load sent before one of them may answer
     // the state from before it, which must not replace what the push left.
     unsigned acceptedPushes = 0;
+    // The loads ("loadinfo") and the passed lists ("loadpassed") of this run.
+    AnswerOrder loads;
+    AnswerOrder passedLists;
     // Loads answered by a push of the local state after registering again (PlayerSync.cpp).
     unsigned reRegisterLoads = 0;
 };

@@ -86,7 +86,7 @@ std::string passText(const std::map<int, long>& passes) {
     return text;
 }
 
-void onPassedList(bool success, const char* body) {
+void onPassedList(unsigned number, bool success, const char* body) {
     if (!success) {
         return;
     }
@@ -95,7 +95,8 @@ void onPassedList(bool success, const char* body) {
         return;
     }
     auto passed = response->FindMember("passed");
-    if (passed == response->MemberEnd() || !passed->value.IsArray()) {
+    if (passed == response->MemberEnd() || !passed->value.IsArray() ||
+        !player_internal::runState().passedLists.take(number)) {
         return;
     }
     const auto& list = passed->value.GetArray();
@@ -146,6 +147,13 @@ void onPassedList(bool success, const char* body) {
     progress->clearPassesLost();
 }
 
+void loadPassed() {
+    const unsigned number = player_internal::runState().passedLists.next();
+    player_internal::post(
+        "loadpassed", {{"me", Player::getIDCode()}},
+        [number](bool success, const char* body) { onPassedList(number, success, body); });
+}
+
 // The server's passed count of a "loadinfo" answer, within the levels there are.
 long long serverPassedCount(const rapidjson::Value& response) {
     std::string passedText = player_internal::stringMember(response, "passed").value_or("0");
@@ -163,13 +171,13 @@ long long serverPassedCount(const rapidjson::Value& response) {
 void loadPassedWhenTheServerHasMore(long long serverPassed) {
     LevelInfo* progress = LevelInfo::getInstance();
     if (serverPassed > static_cast<long long>(progress->getPassedNum())) {
-        player_internal::post("loadpassed", {{"me", Player::getIDCode()}}, onPassedList);
+        loadPassed();
     } else {
         progress->clearPassesLost();
     }
 }
 
-void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
+void onLoad(unsigned number, unsigned acceptedPushesAtSend, bool success, const char* body) {
     if (!success || acceptedPushesAtSend != player_internal::runState().acceptedPushes) {
         return;
     }
@@ -178,7 +186,7 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
         return;
     }
     std::optional<std::string> update = player_internal::stringMember(*response, "update");
-    if (!update || update->empty()) {
+    if (!update || update->empty() || !player_internal::runState().loads.take(number)) {
         return;
     }
     if (*update == Player::getServerUpdate()) {
@@ -232,7 +240,7 @@ void onLoad(unsigned acceptedPushesAtSend, bool success, const char* body) {
     player_internal::dispatchEvent("Lottery");
 
     if (serverPassed != static_cast<long long>(progress->getPassedNum())) {
-        player_internal::post("loadpassed", {{"me", Player::getIDCode()}}, onPassedList);
+        loadPassed();
     } else {
         progress->clearPassesLost();
     }
@@ -339,10 +347,12 @@ void Player::loadInfo() {
     if (id.empty()) {
         return;
     }
-    unsigned acceptedPushes = player_internal::runState().acceptedPushes;
+    player_internal::RunState& state = player_internal::runState();
+    const unsigned number = state.loads.next();
+    const unsigned acceptedPushes = state.acceptedPushes;
     player_internal::post("loadinfo", {{"me", id}},
-                          [acceptedPushes](bool success, const char* body) {
-                              onLoad(acceptedPushes, success, body);
+                          [number, acceptedPushes](bool success, const char* body) {
+                              onLoad(number, acceptedPushes, success, body);
                           });
 }
 

@@ -37,9 +37,12 @@ ScriptedServer::ScriptedServer() {
                  [this](const httplib::Request& request, httplib::Response& response) {
                      const std::string action = request.matches[1];
                      std::unique_lock lock(mutex_);
+                     const std::size_t position = received_.size();
                      received_.push_back(decode(action, request.body));
                      received_.back().contentType = request.get_header_value("Content-Type");
-                     released_.wait(lock, [&] { return stopping_ || !held_.count(action); });
+                     released_.wait(lock, [&] {
+                         return stopping_ || !held_.count(action) || releasedOnes_.count(position);
+                     });
                      auto found = answers_.find(action);
                      if (found == answers_.end()) {
                          response.status = 404;
@@ -93,6 +96,25 @@ void ScriptedServer::release(const std::string& action) {
         held_.erase(action);
     }
     released_.notify_all();
+}
+
+bool ScriptedServer::releaseOne(const std::string& action, std::size_t n) {
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t seen = 0;
+        std::size_t position = 0;
+        for (; position < received_.size(); ++position) {
+            if (received_[position].action == action && seen++ == n) {
+                break;
+            }
+        }
+        if (position == received_.size()) {
+            return false;
+        }
+        releasedOnes_.insert(position);
+    }
+    released_.notify_all();
+    return true;
 }
 
 std::vector<Received> ScriptedServer::received() const {

@@ -5,6 +5,8 @@
 //   answer(action, json)     200 with the cipher over `json`
 //   answerRaw(action, body)  the body as it stands, with an HTTP status
 //   hold(action)             holds that action's answers until release(action)
+//   releaseOne(action, n)    lets the held answer to that action's n-th request (from 0) go,
+//                            the others staying held: answers in an order the test chooses
 // An action without an answer gets 404 with an empty body.
 
 #include <httplib.h>
@@ -42,6 +44,8 @@ public:
     void answerRaw(const std::string& action, const std::string& body, int status = 200);
     void hold(const std::string& action);
     void release(const std::string& action);
+    // False when that request has not arrived.
+    bool releaseOne(const std::string& action, std::size_t n);
 
     std::vector<Received> received() const;
     std::vector<Received> received(const std::string& action) const;
@@ -60,6 +64,8 @@ private:
     std::condition_variable released_;
     std::map<std::string, Answer> answers_;
     std::set<std::string> held_;
+    // Positions in received_ of requests let go one by one.
+    std::set<std::size_t> releasedOnes_;
     bool stopping_ = false;
     std::vector<Received> received_;
 };

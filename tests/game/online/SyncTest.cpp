@@ -174,6 +174,59 @@ TEST_F(SyncTest, AStateWithTheSameStampChangesNothing) {
     EXPECT_EQ(server_.count("loadpassed"), 0u);
 }
 
+// Two loads under way at once, answered newest first: the server's state changed between them,
+// and the older answer arriving last must not bring the older stamp, coins and items back.
+TEST_F(SyncTest, AnOlderLoadAnsweredLastReplacesNothing) {
+    // Each load reaches the server before the next is sent: the server sees them in that order.
+    server_.hold("loadinfo");
+    Player::loadInfo();
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") == 1; }));
+    Player::loadInfo();
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadinfo") == 2; }));
+
+    server_.answer("loadinfo", R"({"status":"ok","update":"u3","coin":"40","rate":"1.3",)"
+                               R"("passed":"0"})");
+    ASSERT_TRUE(server_.releaseOne("loadinfo", 1));
+    ASSERT_TRUE(pumpUntil([] { return Player::getServerUpdate() == "u3"; }));
+    server_.answer("loadinfo", R"({"status":"ok","update":"u2","coin":"30","rate":"1.2",)"
+                               R"("passed":"0"})");
+    ASSERT_TRUE(server_.releaseOne("loadinfo", 0));
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(Player::getServerUpdate(), "u3");
+    EXPECT_EQ(Player::getCoins(), 40);
+    EXPECT_TRUE(Player::isRate("1.3"));
+
+    // A load sent after them is taken again.
+    server_.release("loadinfo");
+    server_.answer("loadinfo", R"({"status":"ok","update":"u4","coin":"50","passed":"0"})");
+    Player::loadInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(Player::getServerUpdate(), "u4");
+    EXPECT_EQ(Player::getCoins(), 50);
+}
+
+// The same for two passed lists under way: the older one, answered last, keeps the newer times.
+TEST_F(SyncTest, AnOlderPassedListAnsweredLastReplacesNothing) {
+    server_.answer("loadinfo", R"({"status":"ok","update":"u1","passed":"2"})");
+    server_.hold("loadpassed");
+    Player::loadInfo();
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadpassed") == 1; }));
+    Player::loadInfo();
+    ASSERT_TRUE(pumpUntil([this] { return server_.count("loadpassed") == 2; }));
+
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"9"},)"
+                                 R"({"lv":"1","gt":"8"}]})");
+    ASSERT_TRUE(server_.releaseOne("loadpassed", 1));
+    ASSERT_TRUE(pumpUntil([] { return progress().getPassedNum() == 2; }));
+    server_.answer("loadpassed", R"({"status":"ok","passed":[{"lv":"0","gt":"12"},)"
+                                 R"({"lv":"1","gt":"10"}]})");
+    ASSERT_TRUE(server_.releaseOne("loadpassed", 0));
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(progress().getPassed(), (std::vector<long>{9, 8}));
+}
+
 // Passes lost here come back from the server whenever it holds more, the stamps equal or not.
 TEST_F(SyncTest, TheServersPassesComeBackWhenItHoldsMoreOnTheSameStamp) {
     passLevels(1);
