@@ -586,6 +586,33 @@ int walkFindsTwo(Deducer& deducer, Random& random, std::vector<std::uint8_t>& fi
     return 1;
 }
 
+// Two solutions by short walks alone (no repair, no search): true only when both were found.
+// On boards up to 20x20 this shows most boards with several solutions at a few percent of the
+// what-if scan's cost; larger ones need longer walks than would pay on the boards they fail.
+constexpr int kQuickWalkArea = 400;
+constexpr long long kQuickWalkFlips = 2;
+constexpr int kQuickSecondWalks = 8;
+
+bool walkFindsTwoQuickly(Deducer& deducer, Random& random) {
+    Walk walk(deducer);
+    const long long blocks = static_cast<long long>(walk.blocks().size());
+    std::vector<std::uint8_t> first;
+    if (blocks == 0 || !walk.find(randomStart(deducer, random), -1, false,
+                                  kQuickWalkFlips * blocks + 100, random, first)) {
+        return false;
+    }
+    std::vector<std::uint8_t> second;
+    for (int attempt = 0; attempt < kQuickSecondWalks; ++attempt) {
+        const int block =
+            walk.blocks()[random.below(static_cast<std::uint32_t>(walk.blocks().size()))];
+        if (walk.find(first, block, first[block] == 0, kSecondWalkFlips * blocks + 100, random,
+                      second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SolveResult solve(int width, int height, std::span<const int> clues) {
@@ -615,6 +642,16 @@ SolveResult solve(int width, int height, std::span<const int> clues) {
         result.status = search.countAll(openClues(deducer), 1) > 0 ? SolveStatus::kMultiple
                                                                    : SolveStatus::kNone;
         return result;
+    }
+    // The what-if scan only grades a unique board: a short walk first shows most boards with
+    // several solutions for what they are, for a small share of the scan's time.
+    if (!deducer.solved() && deducer.blockCount() <= kQuickWalkArea) {
+        // Its own random stream, so that what follows runs as before where it fails.
+        Random early(0xea51);
+        if (walkFindsTwoQuickly(deducer, early)) {
+            result.status = SolveStatus::kMultiple;
+            return result;
+        }
     }
     // The what-if scan goes on from the fixpoint of rules 1 and 2, as it would from nothing.
     if (!deducer.deduce(kGradeWhatIf, grade)) {
