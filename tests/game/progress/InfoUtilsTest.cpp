@@ -103,7 +103,7 @@ struct TamperCase {
 };
 
 TEST_F(InfoUtilsTest, ATamperedInfoLoadsAsEmptyAndOthersAreUnaffected) {
-    const auto editSeven = [this](const std::string& path) {
+    const auto editSeven = [](const std::string& path) {
         std::string bytes = readRaw(path);
         const auto at = bytes.find("<integer>7<");
         ASSERT_NE(at, std::string::npos);
