@@ -127,6 +127,15 @@ export const tests = {
         await like(game, shots['course-end'], 'course-end', 'the end of the course');
     }),
 
+    // Chromium reports each WebGL error on the console (the first few dozen); a frame that
+    // raises one (a call WebGL refuses, as a waiting fence) shows there within a second of play.
+    'WebGame.FramesRaiseNoGlError': (env) => withGame(env, async (game) => {
+        await play(game, 'map');
+        await waitFrames(game.page, 60);
+        const errors = game.messages.filter((m) => /WebGL|GL_INVALID|GL ERROR/i.test(m));
+        check(errors.length === 0, `the page's frames raise GL errors:\n${errors.slice(0, 5).join('\n')}`);
+    }),
+
     'WebGame.LevelSolvedByTouches': (env) => withGame(env, async (game) => {
         const shots = await play(game, 'solve');
         await like(game, shots.solved, 'solved', 'level 2 solved');
