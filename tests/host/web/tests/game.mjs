@@ -69,13 +69,16 @@ function explained(error, game) {
 }
 
 // Plays a proved script; the screenshots by name. `moves` drops the waits and screenshots after
-// its last touch: the page is left the moment the last move is made.
+// its last touch: the page is left right after the last move is made.
 async function play(game, name, { moves = false } = {}) {
     const text = readFileSync(join(scriptsDir(), `${name}.txt`), 'utf8');
     let steps = parseScript(text);
     if (moves) {
         const last = steps.findLastIndex((step) => step.kind === 'tap' || step.kind === 'drag');
-        steps = steps.slice(0, last + 1);
+        // Two frames more: the lifted finger has reached the game (a page left with the finger
+        // still down saves a gesture in progress), still long before the save that follows a
+        // move.
+        steps = [...steps.slice(0, last + 1), { kind: 'frames', count: 2 }];
     }
     return playScript(game.page, steps, { shotsDir: game.env.shots });
 }
