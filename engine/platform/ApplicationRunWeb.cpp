@@ -30,10 +30,12 @@ public:
             end();
             return;
         }
-        const double now = emscripten_get_now();
-        const float dt = float((now - last) / 1000.0);
-        last = now;
         Director& director = Director::getInstance();
+        const double now = emscripten_get_now();
+        const double interval =
+            director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60.0;
+        const float dt = frameClock ? float(interval) : float((now - last) / 1000.0);
+        last = now;
         app->window_->prepareFrame();
         if (!director.isAnimating() || app->input_->isInBackground()) {
             if (app->options_.backgroundFrame && app->options_.backgroundFrame(dt)) {
@@ -94,6 +96,7 @@ public:
     static inline bool ended = false;
     static inline unsigned long long frames = 0;
     static inline double last = 0;
+    static inline bool frameClock = false;
 };
 
 int Application::run(const RunOptions& options) {
@@ -106,6 +109,10 @@ void endWebRun() {
 
 void handleWebEventNow(const InputEvent& event) {
     WebFrameLoop::handleNow(event);
+}
+
+void setWebFrameClock(bool perFrame) {
+    WebFrameLoop::frameClock = perFrame;
 }
 
 unsigned long long webFramesRun() {

@@ -17,6 +17,12 @@ void endWebRun();
 struct InputEvent;
 void handleWebEventNow(const InputEvent& event);
 
+// With true, every frame advances the game by one frame interval whatever time passed, as on
+// the desktop's offscreen runs: a scripted run then plays the same however slowly the browser
+// hands out frames (a touch lifted the next frame is never a hold). False (the default): the
+// game follows the wall clock, as a player needs.
+void setWebFrameClock(bool perFrame);
+
 // Frames the loop has run since the run began.
 unsigned long long webFramesRun();
 

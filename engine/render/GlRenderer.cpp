@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/FramePacing.h"
 
 namespace engine {
 
@@ -136,9 +137,7 @@ bool GlRenderer::initGl() {
 }
 
 GlRenderer::~GlRenderer() {
-    if (lastFrameFence_) {
-        glDeleteSync(static_cast<GLsync>(lastFrameFence_));
-    }
+    frame_pacing::release(lastFrameFence_);
     for (Texture* texture : uploaded_) {
         const GLuint name = texture->getGpuName();
         glDeleteTextures(1, &name);
@@ -179,32 +178,16 @@ void GlRenderer::beginFrame(const Size& visibleSize) {
 
 void GlRenderer::endFrame() {
     flush();
-    const GLsync previous = static_cast<GLsync>(lastFrameFence_);
-    lastFrameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    void* previous = lastFrameFence_;
+    lastFrameFence_ = frame_pacing::markFrameEnd();
     // A swap submits the frame's commands, but an offscreen pbuffer's swap does nothing: without
     // this the driver queues every frame's commands (and memory) forever.
     glFlush();
     // Nothing else bounds how far the CPU runs ahead of the GPU (a pbuffer's swap never
     // blocks), and a software driver keeps the memory of as many frames as it ever had queued:
     // at most one finished frame stays in flight while the next is built.
-    waitFor(previous);
+    frame_pacing::waitFor(previous);
     lastFrameDrawCalls_ = drawCalls_;
-}
-
-void GlRenderer::waitFor(void* fence) {
-    if (!fence) {
-        return;
-    }
-    const GLsync sync = static_cast<GLsync>(fence);
-    // Bounded, so that a lost context cannot hang the frame loop.
-    constexpr GLuint64 kSliceNs = 100'000'000;
-    constexpr int kSlices = 50;
-    for (int slice = 0; slice < kSlices; ++slice) {
-        if (glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, kSliceNs) != GL_TIMEOUT_EXPIRED) {
-            break;
-        }
-    }
-    glDeleteSync(sync);
 }
 
 void GlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& rect,

@@ -61,8 +61,6 @@ private:
     // Draws every collected batch in order.
     void flush();
     void drawBatch(std::size_t index);
-    // Waits (boundedly) until the GPU has passed the fence, then deletes it; null passes at once.
-    static void waitFor(void* fence);
     // Whether a solid quad can be a clear of the frame: nothing drawn yet, opaque, unclipped,
     // over the whole visible area.
     bool clearsFrame(const Quad& quad, const Color4B& color) const;
@@ -88,7 +86,7 @@ private:
 
     std::uint32_t program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int scaleLocation_ = -1, thresholdLocation_ = -1;
-    // The GLsync after the last finished frame, waited for when the next one ends.
+    // The mark after the last finished frame (FramePacing), waited for when the next one ends.
     void* lastFrameFence_ = nullptr;
     RefPtr<Texture> white_;
 

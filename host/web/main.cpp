@@ -74,6 +74,8 @@ int main() {
     } else if (language == "en") {
         config.language = engine::Language::Other;
     }
+    // Scripted runs (the browser tests) play on the frame clock.
+    engine::setWebFrameClock(web::pageParameter("clock") == "frames");
     engine::WindowOptions& window = config.run.window;
     window.title = "Vantorelle";
     window.frameSize = viewport.frame;

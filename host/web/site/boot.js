@@ -16,36 +16,95 @@
         message.hidden = false;
     };
 
-    // The data folder: IndexedDB through emscripten's IDBFS, read before main and written back
-    // after every change (coalesced per turn of the event loop).
+    // The data folder: IndexedDB through emscripten's IDBFS, read before main. Every change is
+    // written back at once: the paths changed since the last write go out in one transaction,
+    // issued and committed within the same turn of the event loop. IDBFS's own sync first reads
+    // what the database holds and writes only in a later turn, which a closing page never has:
+    // the quit sequence's save would be lost with the tab.
     const data = "/data";
+    const dirty = new Set();
+    let whole = false;  // a change the paths do not describe (a folder renamed): sync all
     let syncing = false;
     let again = false;
     let queued = false;
-    const flush = function () {
-        if (!Module.FS || !status.dataReady) {
-            return;
-        }
+    const synced = function () {
+        status.synced = (status.synced || 0) + 1;
+    };
+    const syncAll = function () {
         if (syncing) {
             again = true;
             return;
         }
         syncing = true;
+        whole = false;
+        dirty.clear();
         Module.FS.syncfs(false, function (error) {
             syncing = false;
             if (error) {
                 console.error("vantorelle: cannot keep the data folder:", error);
             }
-            status.synced = (status.synced || 0) + 1;
+            synced();
             if (again) {
                 again = false;
                 flush();
             }
         });
     };
+    const flush = function () {
+        if (!Module.FS || !status.dataReady) {
+            return;
+        }
+        const IDBFS = Module.FS.filesystems.IDBFS;
+        const db = IDBFS.dbs && IDBFS.dbs[data];
+        if (whole || syncing || !db) {
+            syncAll();
+            return;
+        }
+        if (!dirty.size) {
+            return;
+        }
+        const paths = Array.from(dirty);
+        dirty.clear();
+        let transaction;
+        try {
+            transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        } catch (error) {
+            // The connection is gone (closed by the browser): a full sync opens it again.
+            console.warn("vantorelle: the data folder's database reopens:", error);
+            syncAll();
+            return;
+        }
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        paths.forEach(function (path) {
+            // Read now, as it is: put copies the contents before it returns.
+            IDBFS.loadLocalEntry(path, function (error, entry) {
+                if (error) {
+                    store.delete(path);  // removed (or renamed away)
+                } else {
+                    store.put(entry, path);
+                }
+            });
+        });
+        transaction.oncomplete = synced;
+        transaction.onabort = function () {
+            console.error("vantorelle: cannot keep the data folder:", transaction.error);
+            paths.forEach(function (path) { dirty.add(path); });
+        };
+        if (transaction.commit) {
+            transaction.commit();
+        }
+    };
     status.flush = flush;
-    const changed = function (path) {
-        if (typeof path === "string" && path.startsWith(data + "/") && !queued) {
+    const changed = function (path, folder) {
+        if (typeof path !== "string" || !path.startsWith(data + "/")) {
+            return;
+        }
+        if (folder) {
+            whole = true;
+        } else {
+            dirty.add(path);
+        }
+        if (!queued) {
             queued = true;
             Promise.resolve().then(function () {
                 queued = false;
@@ -64,13 +123,25 @@
             }
             return result;
         };
+        const isFolder = function (path) {
+            try {
+                return FS.isDir(FS.stat(path).mode);
+            } catch (error) {
+                return false;
+            }
+        };
         ["rename", "unlink", "rmdir", "mkdir", "truncate"].forEach(function (name) {
             const original = FS[name];
             FS[name] = function (path) {
                 const result = original.apply(this, arguments);
-                changed(typeof path === "string" ? path : path && path.path);
+                const where = typeof path === "string" ? path : path && path.path;
                 if (name === "rename") {
-                    changed(arguments[1]);
+                    // A folder's files move with it under other names.
+                    const folder = isFolder(arguments[1]);
+                    changed(where, folder);
+                    changed(arguments[1], folder);
+                } else {
+                    changed(where);
                 }
                 return result;
             };

@@ -34,15 +34,21 @@ function scriptsDir() {
     return dir;
 }
 
+function gameUrl(site) {
+    // The page's game clock advances a frame interval a frame, as the desktop host's scripted
+    // runs: the scripts' waits and holds are counted in frames however loaded the machine.
+    // The game server is the page's origin (the harness passes its actions on); a page on
+    // this machine takes it from ?server=.
+    return `${site.url}?clock=frames&server=${encodeURIComponent(site.url)}`;
+}
+
 async function openGame(env, { locale = 'en-US', gameServerPort = 0 } = {}) {
     requireSite(env);
     const site = await new Site(env.site, { gameServerPort }).start();
     const phone = await openPhone(await env.browser(), { locale });
     const game = { site, ...phone, env };
     try {
-        // The game server is the page's origin (the harness passes its actions on); a page on
-        // this machine takes it from ?server=.
-        await phone.page.goto(`${site.url}?server=${encodeURIComponent(site.url)}`);
+        await phone.page.goto(gameUrl(site));
         await waitReady(phone.page, FIRST_FRAME_TIMEOUT);
         await waitFrames(phone.page, 5);
     } catch (error) {
@@ -62,10 +68,19 @@ function explained(error, game) {
     return error;
 }
 
-// Plays a proved script; the screenshots by name.
-async function play(game, name) {
+// Plays a proved script; the screenshots by name. `moves` drops the waits and screenshots after
+// its last touch: the page is left right after the last move is made.
+async function play(game, name, { moves = false } = {}) {
     const text = readFileSync(join(scriptsDir(), `${name}.txt`), 'utf8');
-    return playScript(game.page, parseScript(text), { shotsDir: game.env.shots });
+    let steps = parseScript(text);
+    if (moves) {
+        const last = steps.findLastIndex((step) => step.kind === 'tap' || step.kind === 'drag');
+        // Two frames more: the lifted finger has reached the game (a page left with the finger
+        // still down saves a gesture in progress), still long before the save that follows a
+        // move.
+        steps = [...steps.slice(0, last + 1), { kind: 'frames', count: 2 }];
+    }
+    return playScript(game.page, steps, { shotsDir: game.env.shots });
 }
 
 async function like(game, shot, reference, what) {
@@ -88,6 +103,16 @@ async function withGame(env, work, options) {
     }
 }
 
+// The game in a new tab of the same browser profile, in place of the old one.
+async function reopen(game) {
+    game.page = await game.context.newPage();
+    game.page.on('console', (message) => game.messages.push(`${message.type()}: ${message.text()}`));
+    game.page.on('pageerror', (error) => game.messages.push(`pageerror: ${error.message}`));
+    await game.page.goto(gameUrl(game.site));
+    await waitReady(game.page, FIRST_FRAME_TIMEOUT);
+    await waitFrames(game.page, 5);
+}
+
 async function reload(game) {
     await game.page.reload();
     await waitReady(game.page, FIRST_FRAME_TIMEOUT);
@@ -103,6 +128,15 @@ export const tests = {
     'WebGame.CourseLevelOnePlayedToTheEnd': (env) => withGame(env, async (game) => {
         const shots = await play(game, 'course');
         await like(game, shots['course-end'], 'course-end', 'the end of the course');
+    }),
+
+    // Chromium reports each WebGL error on the console (the first few dozen); a frame that
+    // raises one (a call WebGL refuses, as a waiting fence) shows there within a second of play.
+    'WebGame.FramesRaiseNoGlError': (env) => withGame(env, async (game) => {
+        await play(game, 'map');
+        await waitFrames(game.page, 60);
+        const errors = game.messages.filter((m) => /WebGL|GL_INVALID|GL ERROR/i.test(m));
+        check(errors.length === 0, `the page's frames raise GL errors:\n${errors.slice(0, 5).join('\n')}`);
     }),
 
     'WebGame.LevelSolvedByTouches': (env) => withGame(env, async (game) => {
@@ -124,6 +158,37 @@ export const tests = {
         await reload(game);
         const after = await play(game, 'resume-2');
         await like(game, after.resumed, 'resumed', 'level 2 reopened after the reload');
+    }),
+
+    // The quit sequence's save of a page reloaded right after its last move outlives the page.
+    'WebGame.ReloadRightAfterAMoveKeepsIt': (env) => withGame(env, async (game) => {
+        await play(game, 'resume-1', { moves: true });
+        await reload(game);
+        const after = await play(game, 'resume-2');
+        await like(game, after.resumed, 'resumed', 'level 2 reopened after the reload');
+    }),
+
+    // A closed tab's quit sequence saves the moves made just before; they outlive the tab.
+    'WebGame.ClosedTabKeepsTheMovesMadeRightBefore': (env) => withGame(env, async (game) => {
+        await play(game, 'resume-1', { moves: true });
+        await game.page.close();
+        await reopen(game);
+        const after = await play(game, 'resume-2');
+        await like(game, after.resumed, 'resumed', 'level 2 reopened after the tab was closed');
+    }),
+
+    // A tab killed without a word (the browser or the phone stopping it) keeps what was saved
+    // two seconds after the last move.
+    'WebGame.KilledTabKeepsTheMovesOfTwoSecondsBefore': (env) => withGame(env, async (game) => {
+        await play(game, 'resume-1', { moves: true });
+        await waitFrames(game.page, 2 * 60);
+        const crashed = game.page.waitForEvent('crash', { timeout: 30000 });
+        const cdp = await game.page.context().newCDPSession(game.page);
+        cdp.send('Page.crash').catch(() => {});  // never answered: the page is gone
+        await crashed;
+        await reopen(game);
+        const after = await play(game, 'resume-2');
+        await like(game, after.resumed, 'resumed', 'level 2 reopened after the killed tab');
     }),
 
     'WebGame.OfflineReloadStillPlays': (env) => withGame(env, async (game) => {
