@@ -197,7 +197,26 @@ bool isDrawablePng(std::string_view bytes) {
     }
     // Interlaced or not, every pixel's bits are in the inflated data.
     const std::uint64_t leastInflated = std::uint64_t(w) * h * channels * depth / 8;
-    return leastInflated <= std::uint64_t(bytes.size()) * kMaxInflateRatio;
+    if (leastInflated > std::uint64_t(bytes.size()) * kMaxInflateRatio) {
+        return false;
+    }
+    // Every chunk whole and intact up to IEND. libpng's reader is handed a stream that cannot
+    // say it ran out: reading past the end it would go on with the bytes read last, looping
+    // over the same chunk for ever.
+    for (std::size_t at = sizeof kSignature;;) {
+        if (bytes.size() - at < 12) {
+            return false;
+        }
+        const std::uint32_t length = bigEndian(data + at);
+        if (length > bytes.size() - at - 12 ||
+            libdeflate_crc32(0, data + at + 4, length + 4) != bigEndian(data + at + 8 + length)) {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += std::size_t(length) + 12;
+    }
 }
 
 bool probeRgbaPng(std::string_view bytes, int& width, int& height) {

@@ -11,9 +11,10 @@ namespace engine {
 // common limit), so a larger size is damage or a file made to exhaust memory.
 inline constexpr std::uint32_t kMaxPictureSide = 4096;
 
-// Whether `bytes` start like a PNG the game can draw, whatever its colour format: an intact
-// header, no side beyond kMaxPictureSide, and enough bytes to fill that many pixels at
-// deflate's best ratio. Checked before any decoder allocates a picture from the header.
+// Whether `bytes` hold a PNG the game can draw, whatever its colour format: an intact header,
+// no side beyond kMaxPictureSide, enough bytes to fill that many pixels at deflate's best
+// ratio, and every chunk whole and intact up to IEND. Checked before any decoder allocates a
+// picture from the header or reads a chunk.
 bool isDrawablePng(std::string_view bytes);
 
 // The quick way in for the PNGs the art pipeline makes (8-bit RGBA, not interlaced): the chunks

@@ -165,6 +165,33 @@ TEST(PngDecodeTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(pixels.empty());
 }
 
+// The general decoder is never handed a file it would read past the end of (its reader cannot
+// tell the end and loops over the last chunk): a cut, a changed byte or a chunk longer than the
+// file is refused before it.
+TEST(PngDecodeTest, DamagedFilesNeverReachTheGeneralDecoder) {
+    const std::vector<std::uint8_t> rgb = picture(9, 7, 3, 11);
+    const std::string png = encode(9, 7, rgb, 3, {0, 1, 2, 3, 4}, 40);
+    ASSERT_TRUE(isDrawablePng(png));
+    Image image;
+    for (std::size_t length = 0; length < png.size(); ++length) {
+        EXPECT_FALSE(isDrawablePng(png.substr(0, length))) << length;
+        EXPECT_FALSE(image.initWithData(png.substr(0, length))) << length;
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = png;
+        const std::size_t at = random() % damaged.size();
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 + random() % 255));
+        EXPECT_FALSE(image.initWithData(damaged)) << "a changed byte at " << at;
+    }
+    // The text chunk after the header claims more bytes than follow.
+    std::string longChunk = png;
+    const std::size_t text = longChunk.find("tEXt") - 4;
+    longChunk[text] = '\x7f';
+    EXPECT_FALSE(image.initWithData(longChunk));
+    EXPECT_TRUE(image.isEmpty());
+}
+
 // A PNG whose header declares `width` x `height` in the given format and whose image data is
 // `filtered` (the bytes of the rows with their filter bytes) compressed.
 std::string declared(std::uint32_t width, std::uint32_t height, int depth, int colour,
