@@ -1,5 +1,6 @@
 #include "game/puzzle/SaveText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -109,6 +110,21 @@ std::optional<std::vector<MoveRecord>> parseMove(std::string_view text, int bloc
         move.push_back({*indexValue, *beforeValue, *afterValue});
     }
     return move;
+}
+
+std::optional<std::vector<int>> boardAfterMoves(std::span<const std::string> moves,
+                                                int blockCount) {
+    std::vector<int> board(static_cast<std::size_t>(std::max(blockCount, 0)), 0);
+    for (const std::string& text : moves) {
+        const auto records = parseMove(text, blockCount);
+        if (!records) {
+            return std::nullopt;
+        }
+        for (const MoveRecord& record : *records) {
+            board[static_cast<std::size_t>(record.index)] = record.after;
+        }
+    }
+    return board;
 }
 
 }  // namespace vantorelle::puzzle

@@ -44,4 +44,8 @@ std::string formatMove(std::span<const MoveRecord> move);
 // 0, 1 or 2. "" is the empty move.
 std::optional<std::vector<MoveRecord>> parseMove(std::string_view text, int blockCount);
 
+// The block states that move texts leave on a board of `blockCount` blank blocks, the moves
+// applied in order as a restore does; nothing when a move does not read.
+std::optional<std::vector<int>> boardAfterMoves(std::span<const std::string> moves, int blockCount);
+
 }  // namespace vantorelle::puzzle

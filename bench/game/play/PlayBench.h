@@ -6,13 +6,18 @@
 
 #include <stdlib.h>
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/audio/SoundPlayer.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/drawing/SpriteFrameCache.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/storage/FileUtils.h"
 #include "game/progress/InfoUtils.h"
 
@@ -65,6 +70,24 @@ inline void tearDownPlay() {
     vantorelle::InfoUtils::destroyInstance();
     std::error_code error;
     std::filesystem::remove_all(dir, error);
+}
+
+// An offscreen window the director draws into. Without a GL context the play set-up is torn
+// down, the benchmark skipped, and null returned.
+inline std::unique_ptr<engine::Window> openOffscreen(benchmark::State& state, engine::Size size) {
+    engine::WindowOptions options;
+    options.frameSize = size;
+    options.windowScale = 1;
+    options.offscreen = true;
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::create(options, &error);
+    if (!window) {
+        tearDownPlay();
+        state.SkipWithError(("no offscreen GL context: " + error).c_str());
+        return nullptr;
+    }
+    engine::Director::getInstance().setRenderer(&window->getRenderer());
+    return window;
 }
 
 }  // namespace play_bench

@@ -65,19 +65,12 @@ void BM_LastLevelOpenFor5000Frames(benchmark::State& state) {
         state.SkipWithError("no res/ in the build tree (build the resources first)");
         return;
     }
-    engine::WindowOptions options;
-    options.frameSize = engine::Size(1080, 1920);
-    options.windowScale = 1;
-    options.offscreen = true;
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::create(options, &error);
+    std::unique_ptr<engine::Window> window =
+        play_bench::openOffscreen(state, engine::Size(1080, 1920));
     if (!window) {
-        play_bench::tearDownPlay();
-        state.SkipWithError(("no offscreen GL context: " + error).c_str());
         return;
     }
     engine::Director& director = engine::Director::getInstance();
-    director.setRenderer(&window->getRenderer());
     director.runWithScene(vantorelle::GameScene::create(kLastLevel));
     double at100 = 0, at5000 = 0;
     for (auto _ : state) {

@@ -24,19 +24,12 @@ void BM_PinchLargestBoardFrame(benchmark::State& state) {
         state.SkipWithError("no res/ in the build tree (build the resources first)");
         return;
     }
-    engine::WindowOptions options;
-    options.frameSize = engine::Size(768, 1366);
-    options.windowScale = 1;
-    options.offscreen = true;
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::create(options, &error);
+    std::unique_ptr<engine::Window> window =
+        play_bench::openOffscreen(state, engine::Size(768, 1366));
     if (!window) {
-        play_bench::tearDownPlay();
-        state.SkipWithError(("no offscreen GL context: " + error).c_str());
         return;
     }
     engine::Director& director = engine::Director::getInstance();
-    director.setRenderer(&window->getRenderer());
     director.runWithScene(GameScene::create(play_bench::kLargestLevel));
     director.runFrame(1.0f / 60);
 

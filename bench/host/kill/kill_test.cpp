@@ -139,24 +139,11 @@ std::optional<State> readState(const fs::path& data, int level, std::string* err
     return state;
 }
 
-// The block states a save's moves leave: every move applied in order, as the restore does.
-std::optional<std::vector<int>> boardOf(const LevelSave& save, int blockCount) {
-    std::vector<int> board(static_cast<std::size_t>(blockCount), 0);
-    for (const std::string& text : save.moves) {
-        const auto records = vantorelle::puzzle::parseMove(text, blockCount);
-        if (!records) {
-            return std::nullopt;
-        }
-        for (const auto& record : *records) {
-            board[static_cast<std::size_t>(record.index)] = record.after;
-        }
-    }
-    return board;
-}
-
 // Whether the save's moves leave the level solved: every block decided as the solution says.
 bool solves(const LevelSave& save, const vantorelle::puzzle::Level& level) {
-    const auto board = save.present ? boardOf(save, level.blockCount()) : std::nullopt;
+    const auto board = save.present
+                           ? vantorelle::puzzle::boardAfterMoves(save.moves, level.blockCount())
+                           : std::nullopt;
     return board && vantorelle::puzzle::isSolved(*board, level.solution);
 }
 
@@ -424,7 +411,8 @@ private:
             *error = "no level " + std::to_string(passed + 1);
             return std::nullopt;
         }
-        const auto board = boardOf(state.current, level->blockCount());
+        const auto board =
+            vantorelle::puzzle::boardAfterMoves(state.current.moves, level->blockCount());
         if (!board) {
             *error = "a saved move of level " + std::to_string(passed + 1) + " does not read";
             return std::nullopt;

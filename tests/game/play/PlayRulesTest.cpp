@@ -117,6 +117,15 @@ TEST(MoveText, RefusesRecordsThatNameNoBlockOrState) {
     EXPECT_TRUE(parseMove("9,2,0|", 10).has_value());
 }
 
+TEST(MoveText, BoardAfterMovesAppliesEachMoveInOrder) {
+    // A later record of the same block wins; an area move sets several blocks at once.
+    const std::vector<std::string> moves = {"3,0,1|", "3,1,2|4,0,2|", "", "9,0,1|"};
+    EXPECT_EQ(boardAfterMoves(moves, 10), (std::vector<int>{0, 0, 0, 2, 2, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(boardAfterMoves({}, 4), (std::vector<int>{0, 0, 0, 0}));
+    const std::vector<std::string> bad = {"3,0,1|", "10,0,1|"};
+    EXPECT_FALSE(boardAfterMoves(bad, 10).has_value());
+}
+
 TEST(PresolvedBlocks, FollowTheRuleOfEachFirstLevel) {
     EXPECT_EQ(presolvedBlocks(0, 25), (std::vector<int>{1, 2, 3, 4, 8, 9, 14, 17, 18, 22, 24}));
     const std::vector<int> level2 = presolvedBlocks(1, 64);

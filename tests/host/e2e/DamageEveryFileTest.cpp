@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/host/desktop/ScratchDir.h"
+#include "tests/host/e2e/FileDamage.h"
 #include "tests/host/e2e/SessionRun.h"
 
 namespace {
@@ -34,36 +34,21 @@ constexpr std::chrono::seconds kLimit{90};
 constexpr const char* kCoinKey = "C85E45E6-7AD1-4F07-B3EE-2EF57E32FFD5";
 constexpr const char* kPromptKey = "B5AE3C23-D36F-43BA-8BA4-4151C4D9CDFF";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct Damage {
-    const char* name;
-    void (*apply)(const fs::path& path);
-};
+using vantorelle::e2e::Damage;
+using vantorelle::e2e::readFile;
+using vantorelle::e2e::writeFile;
 
 const Damage kDamage[] = {
-    {"half", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
-    {"empty", [](const fs::path& path) { writeFile(path, ""); }},
+    {"half", vantorelle::e2e::halveFile},
+    {"empty", vantorelle::e2e::emptyFile},
     {"flipped byte",
      [](const fs::path& path) {
          std::string bytes = readFile(path);
          bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
          writeFile(path, bytes);
      }},
-    {"junk",
-     [](const fs::path& path) {
-         writeFile(path,
-                   "\x7f"
-                   "ELF and other junk");
-     }},
-    {"deleted", [](const fs::path& path) { fs::remove(path); }},
+    {"junk", vantorelle::e2e::junkFile},
+    {"deleted", vantorelle::e2e::deleteFile},
 };
 
 // The files a session leaves in its data folder (checked below, so that a new one joins the

@@ -6,37 +6,26 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/core/Variant.h"
 #include "game/common/CommonUtils.h"
 #include "game/progress/LevelInfo.h"
 #include "tests/host/desktop/ScratchDir.h"
+#include "tests/host/e2e/FileDamage.h"
 #include "tests/host/e2e/SessionRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct Damage {
-    const char* name;
-    void (*apply)(const fs::path& path);
-};
+using vantorelle::e2e::Damage;
+using vantorelle::e2e::readFile;
+using vantorelle::e2e::writeFile;
 
 const Damage kDamage[] = {
-    {"truncate", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
-    {"empty", [](const fs::path& path) { writeFile(path, ""); }},
+    {"truncate", vantorelle::e2e::halveFile},
+    {"empty", vantorelle::e2e::emptyFile},
     {"flip a byte",
      [](const fs::path& path) {
          std::string bytes = readFile(path);
@@ -45,13 +34,8 @@ const Damage kDamage[] = {
          bytes[at] = bytes[at] == '0' ? '1' : '0';
          writeFile(path, bytes);
      }},
-    {"junk",
-     [](const fs::path& path) {
-         writeFile(path,
-                   "\x7f"
-                   "ELF and other junk");
-     }},
-    {"delete", [](const fs::path& path) { fs::remove(path); }},
+    {"junk", vantorelle::e2e::junkFile},
+    {"delete", vantorelle::e2e::deleteFile},
 };
 
 class DamageKeepsProgressTest : public ::testing::Test {

@@ -77,21 +77,6 @@ TEST(SolveScriptTest, SolvesTheLevelFromItsSaveAndNextLeadsIntoTheFollowingOne) 
     }
 }
 
-// The block states the saved moves leave, or nothing when a move does not read.
-std::optional<std::vector<int>> boardOf(const std::vector<std::string>& moves, int blockCount) {
-    std::vector<int> board(static_cast<std::size_t>(blockCount), 0);
-    for (const std::string& text : moves) {
-        const auto records = vantorelle::puzzle::parseMove(text, blockCount);
-        if (!records) {
-            return std::nullopt;
-        }
-        for (const auto& record : *records) {
-            board[static_cast<std::size_t>(record.index)] = record.after;
-        }
-    }
-    return board;
-}
-
 // The program ends right after the solving tap, before the popup records the pass: the solved
 // board is on disk, and the next run opens the level solved, passes it and leads on.
 TEST(SolveScriptTest, AnEndBeforeThePassKeepsTheSolvedBoardAndTheNextRunPassesTheLevel) {
@@ -124,7 +109,8 @@ TEST(SolveScriptTest, AnEndBeforeThePassKeepsTheSolvedBoardAndTheNextRunPassesTh
     ASSERT_TRUE(progress) << error;
     EXPECT_EQ(progress->passed.size(), std::size_t(kLevel)) << "the pass came before the end";
     ASSERT_EQ(progress->saveHeader.rfind("6|", 0), 0u) << "the solved level has no save";
-    const auto board = boardOf(progress->savedMoveTexts, level->blockCount());
+    const auto board =
+        vantorelle::puzzle::boardAfterMoves(progress->savedMoveTexts, level->blockCount());
     ASSERT_TRUE(board);
     EXPECT_TRUE(vantorelle::puzzle::isSolved(*board, level->solution));
 
