@@ -71,13 +71,22 @@ pgbench_tps() {
     done | median
 }
 
+# Each measured round starts clean: no dead row versions of an earlier round of writes for
+# autovacuum to clean up during it, no dirty pages for a checkpoint to write out (and the
+# checkpoint timer starts anew, so a timed checkpoint does not fall into the round).
+settle() {
+    psql "$VANTORELLE_TEST_POSTGRES" -qX -c "VACUUM ANALYZE" -c "CHECKPOINT" >/dev/null
+}
+
 if [ "${VANTORELLE_LOAD_INNER:-}" = "postgres" ]; then
     start_server --postgres "$VANTORELLE_TEST_POSTGRES" --connections "$clients"
     for action in mix loadinfo syncinfo handshake; do
+        settle
         measure postgres "$port" "$action"
     done
     stop_servers
     pgbench "$VANTORELLE_TEST_POSTGRES" -i -q -s 10 >/dev/null 2>&1
+    settle
     select_only="$(pgbench_tps select-only)"
     simple_update="$(pgbench_tps simple-update)"
     printf '%-10s select-only tps=%.0f simple-update tps=%.0f (medians of %d rounds, %d clients)\n' \

@@ -73,9 +73,18 @@ pgbench "$VANTORELLE_TEST_POSTGRES" -i -q -s 10 >/dev/null 2>&1
 old_ratios=()
 new_ratios=()
 gains=()
+# Each measurement starts clean, whichever build wrote before it: no dead row versions left for
+# autovacuum, no dirty pages for a checkpoint, during it.
+settle() {
+    psql "$VANTORELLE_TEST_POSTGRES" -qX -c "VACUUM ANALYZE" -c "CHECKPOINT" >/dev/null
+}
+
 for i in $(seq 1 "$pairs"); do
+    settle
     old_rps="$(rps "$old_port")"
+    settle
     new_rps="$(rps "$new_port")"
+    settle
     tps="$(pgbench "$VANTORELLE_TEST_POSTGRES" -n -M prepared -b select-only -c "$clients" \
         -j "$clients" -T "$seconds" 2>/dev/null | grep -o 'tps = [0-9.]*' | grep -o '[0-9.]*$')"
     printf 'pair %d   old rps=%s new rps=%s pgbench select-only tps=%.0f\n' \
