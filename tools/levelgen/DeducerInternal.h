@@ -99,12 +99,14 @@ public:
     // `current` is back in place.
     bool solvesWithout(const Derivation& current, int dropped, int maxRule);
 
-    // As solvesWithout, but a what-if decision of `current` is kept as well while `dropped` lies
-    // outside its reach, and when decisions in its reach were dropped it is made again as soon
-    // as they are back: a what-if stays sound with more decided around it. What is deduced
-    // anew looks near the dropped clue first. The deduction it finds is sound, but not always
-    // the one deduce() from nothing reaches within the what-if's step limit, so callers check
-    // what they keep that way. Same contract for what stays in place.
+    // As solvesWithout (which it is for rules 1 and 2), but with rule 3 `current` is gone
+    // through again in its order with `dropped` disabled: a decision that read neither the
+    // dropped clue nor a block left open stands as it was; one that did is decided again on the
+    // spot if its rule still decides it or a what-if does with what is decided before it, and
+    // else left open; deduction then goes on from the open blocks, what-ifs nearest the dropped
+    // clue first. A what-if stays sound with more decided around it, so the deduction found is
+    // sound, but not always the one deduce() from nothing reaches within the what-if's step
+    // limit: callers check what they keep that way. Same contract for what stays in place.
     bool derivesWithout(const Derivation& current, int dropped, int maxRule);
 
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
@@ -150,6 +152,18 @@ private:
     bool setMask(int clue, std::uint16_t mask, bool black);
     bool applyRule1(int clue, bool& changed);
     bool applyRule2(int clue, bool& changed);
+    // What a pair decides from a snapshot of both windows, seen from `clue`'s side: three
+    // disjoint block sets, each with the colour it takes (-1 for none).
+    struct PairForce {
+        bool contradiction = false;
+        std::uint16_t onlyA = 0;
+        std::uint16_t onlyB = 0;
+        std::uint16_t both = 0;
+        int onlyAColour = -1;
+        int onlyBColour = -1;
+        int bothColour = -1;
+    };
+    PairForce pairForce(int clue, const Pair& pair) const;
     bool examinePair(int clue, const Pair& pair, bool& changed);
     // Rules 1 and 2 to a fixpoint, with at most `budget` deciding steps (a negative budget is
     // unlimited); `exhausted` tells when the budget ran out first.
@@ -170,10 +184,9 @@ private:
     static std::uint64_t blockKey(int block, bool black);
     static std::uint64_t disabledKey(int clue);
     bool deduceQueued(int maxRule, int& grade);
-    // The trail cut to the decisions of `current` that rest on nothing dropped, the rest
-    // undecided with their clues queued; a what-if is dropped when `dropped` is in its reach
-    // (kept in dirty_) or a decision it saw was dropped (kept in waiting_ too).
-    std::size_t dropDependents(const Derivation& current, int dropped, bool keepWhatIfs);
+    // The trail cut to the decisions of `current` that rest on nothing dropped (no what-if
+    // does), the rest undecided (kept in dirty_) with their clues queued.
+    std::size_t dropDependents(const Derivation& current, int dropped);
     // `current` in place again after a trial that cut the trail to `kept`.
     void restore(const Derivation& current, std::size_t kept);
     // Whether the blocks within `radius` rows and columns of `dropped` (now disabled) are deduced
@@ -181,13 +194,17 @@ private:
     // could not be either, so false rejects a trial without a deduction of the board.
     bool windowDerivable(int dropped, int maxRule, int radius);
     void reapply(int block, bool black);  // a block decided again off the trail
+    // A block decided again on the trail, with the rule (or what-if reach) behind it.
+    void place(int block, bool black, int clueA, int clueB, const Reach& reach);
+    // Whether the rule that decided the block before (clueB -1 for rule 1) still does now.
+    bool stillDecides(int block, bool black, int clueA, int clueB) const;
+    bool invalidWithin(const Reach& reach) const;
+    // derivesWithout's pass through `current`; returns where it started (the first decision
+    // resting on `dropped`), with the blocks it left open in invalid_.
+    std::size_t replayWithout(const Derivation& current, int dropped, int maxRule);
+    void clearInvalid();
     // One what-if found among `blocks` (undecided ones only), with its consequences.
-    // After each, the waiting what-ifs of `current` that can be are made again.
-    bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
-                     const Derivation* current);
-    // A waiting what-if can be made again once every block it saw decided is decided again.
-    bool seenAgain(const Derivation& current, int at) const;
-    bool fireWaiting(const Derivation& current, int& grade, bool& fired);
+    bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade);
     void byDistance(int clue, std::vector<int>& blocks) const;  // nearest to the clue first
     void noteWhatIf(int block);
     void enqueue(int clue);
@@ -229,11 +246,10 @@ private:
     std::vector<int> clueRow_;  // of each clue's block
     std::vector<int> clueCol_;
     bool reaching_ = false;     // while a what-if runs
-    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
+    std::vector<int> dirtyIn_;  // per clue, in trials: dropped or invalid blocks in its window
     std::vector<int> dirty_;    // indexes into the derivation of the dropped decisions
-    std::vector<int> waiting_;  // of those, the what-ifs that may be made again as they were
-    std::vector<int> roots_;    // blocks of the dropped decisions that wait for nothing
-    std::vector<int> allBlocks_;
+    std::vector<int> invalid_;  // blocks a trial's pass left open
+    std::vector<int> everyBlock_;
     struct Saved {
         int clueA = -1;
         int clueB = -1;
@@ -242,8 +258,6 @@ private:
     };
     std::vector<int> window_;  // for windowDerivable
     std::vector<Saved> saved_;
-    std::vector<int> timeOf_;  // per block, its place in the derivation of a trial
-    std::vector<std::uint8_t> droppedBlock_;
     std::vector<Reach> reachOf_;  // per decided block, what its what-if read
     Reach lastReach_;
     std::vector<int> queue1_;
