@@ -227,6 +227,9 @@ bool Deducer::assign(int block, bool black) {
         if (clue.enabled) {
             if (clue.remaining < 0 || clue.remaining > popcount(clue.unknown)) {
                 contradiction_ = true;
+                if (reaching_) {
+                    noteUsed(covers_[at].clue);
+                }
             }
             enqueue(covers_[at].clue);
         }
@@ -320,12 +323,17 @@ Deducer::PairForce Deducer::pairForce(int a, const Pair& pair) const {
 
 bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
     const PairForce force = pairForce(a, pair);
+    if (!force.contradiction && force.onlyAColour < 0 && force.onlyBColour < 0 &&
+        force.bothColour < 0) {
+        return true;
+    }
+    if (reaching_) {
+        noteUsed(a);
+        noteUsed(pair.other);
+    }
     if (force.contradiction) {
         contradiction_ = true;
         return false;
-    }
-    if (force.onlyAColour < 0 && force.onlyBColour < 0 && force.bothColour < 0) {
-        return true;
     }
     changed = true;
     const int other = pair.other;
@@ -376,6 +384,9 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
             const bool held = applyRule1(clue, changed);
             if (reaching_) {
                 widenReach(clue, changed ? 3 : 1);
+                if (changed || !held) {
+                    noteUsed(clue);
+                }
             }
             if (!held) {
                 return false;
@@ -428,12 +439,26 @@ bool Deducer::whatIf(int block, bool black) {
     const int row = block / width_;
     const int col = block % width_;
     reach_ = {row - 2, row + 2, col - 2, col + 2};
+    used_ = Reach{};
     reaching_ = true;
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
     reaching_ = false;
     undo(before);
     effort_ = outside;
     return !consistent;
+}
+
+void Deducer::noteUsed(int clue) {
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
+    if (used_.bottom < used_.top) {
+        used_ = {row, row, col, col};
+        return;
+    }
+    used_.top = std::min(used_.top, row);
+    used_.bottom = std::max(used_.bottom, row);
+    used_.left = std::min(used_.left, col);
+    used_.right = std::max(used_.right, col);
 }
 
 void Deducer::widenReach(int clue, int margin) {
@@ -466,10 +491,7 @@ bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) {
         const Outcome& known = whatIfs_[at];
         if (known.valid && reachHash(known.tiles) == known.hash) {
             contradicts = known.contradicts;
-            const Reach& tiles = known.tiles;
-            lastReach_ = {
-                tiles.top * kTile, std::min(height_ - 1, tiles.bottom * kTile + kTile - 1),
-                tiles.left * kTile, std::min(width_ - 1, tiles.right * kTile + kTile - 1)};
+            lastReach_ = known.used;
             return true;
         }
     }
@@ -482,14 +504,14 @@ bool Deducer::whatIfRemembered(int block, bool black) {
         return contradicts;
     }
     contradicts = whatIf(block, black);
-    lastReach_ = {std::max(0, reach_.top), std::min(height_ - 1, reach_.bottom),
-                  std::max(0, reach_.left), std::min(width_ - 1, reach_.right)};
+    lastReach_ = used_;
     // The oldest of the kept outcomes makes room.
     const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
     Outcome& known = whatIfs_[index * kKept + nextKept_[index]];
     nextKept_[index] = static_cast<std::uint8_t>((nextKept_[index] + 1) % kKept);
     known.valid = true;
     known.contradicts = contradicts;
+    known.used = used_;
     known.tiles = tilesOf(reach_);
     known.hash = reachHash(known.tiles);
     return contradicts;
@@ -740,11 +762,13 @@ bool Deducer::stillDecides(int block, bool black, int clueA, int clueB) const {
     return false;
 }
 
-bool Deducer::invalidWithin(const Reach& reach) const {
+bool Deducer::invalidNear(const Reach& reach) const {
+    // A clue the what-if rests on read the blocks of its window.
     const auto inside = [&](int block) {
         const int row = block / width_;
         const int col = block % width_;
-        return row >= reach.top && row <= reach.bottom && col >= reach.left && col <= reach.right;
+        return row >= reach.top - 1 && row <= reach.bottom + 1 && col >= reach.left - 1 &&
+               col <= reach.right + 1;
     };
     return std::any_of(invalid_.begin(), invalid_.end(), inside);
 }
@@ -774,7 +798,7 @@ std::size_t Deducer::replayWithout(const Derivation& current, int dropped, int m
         // blocks: a decision that read none of them (and not the dropped clue) stands as it was.
         const bool intact =
             a >= 0 ? a != dropped && b != dropped && dirtyIn_[a] == 0 && (b < 0 || dirtyIn_[b] == 0)
-                   : !reads(current.reach[at]) && !invalidWithin(current.reach[at]);
+                   : !reads(current.reach[at]) && !invalidNear(current.reach[at]);
         if (intact) {
             place(block, black, a, b, current.reach[at]);
             continue;

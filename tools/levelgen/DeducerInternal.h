@@ -70,7 +70,7 @@ public:
     };
     const Effort& effort() const { return effort_; }
 
-    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
+    // Rows and columns of a part of the board (empty when bottom < top).
     struct Reach {
         int top = 0;
         int bottom = -1;
@@ -80,7 +80,9 @@ public:
 
     // The decisions of a deduction in order, each with the clues of the rule that made it
     // (-1 when no rule of one or two clues did: a what-if or a caller's choice), and for a
-    // what-if the rows and columns it read.
+    // what-if the rows and columns of the clues its contradiction rests on (those of its
+    // deciding steps and the one that failed): it holds while they are enabled and their
+    // windows decided as they were, whatever changes around them.
     struct Derivation {
         std::vector<int> blocks;
         std::vector<std::uint8_t> black;
@@ -174,10 +176,12 @@ private:
     }
     void unassign(int block);  // the clue side of undoing, trail untouched
     void widenReach(int clue, int margin);
+    void noteUsed(int clue);  // a clue the running what-if's contradiction rests on
     // A what-if is a function of the decisions and enabled clues within its reach, so its
     // outcome is kept with a hash of the tiles it covered and reused while that hash holds;
     // the scan of rule 3 meets the same what-ifs again and again, across trials too.
-    bool whatIfRemembered(int block, bool black);  // leaves what it read in lastReach_
+    // Leaves the clues the contradiction rests on in lastReach_.
+    bool whatIfRemembered(int block, bool black);
     bool whatIfKnown(int block, bool black, bool& contradicts);
     Reach tilesOf(const Reach& reach) const;
     std::uint64_t reachHash(const Reach& tiles) const;
@@ -198,7 +202,7 @@ private:
     void place(int block, bool black, int clueA, int clueB, const Reach& reach);
     // Whether the rule that decided the block before (clueB -1 for rule 1) still does now.
     bool stillDecides(int block, bool black, int clueA, int clueB) const;
-    bool invalidWithin(const Reach& reach) const;
+    bool invalidNear(const Reach& reach) const;
     // derivesWithout's pass through `current`; returns where it started (the first decision
     // resting on `dropped`), with the blocks it left open in invalid_.
     std::size_t replayWithout(const Derivation& current, int dropped, int maxRule);
@@ -231,6 +235,7 @@ private:
         bool valid = false;
         bool contradicts = false;
         Reach tiles;
+        Reach used;
         std::uint64_t hash = 0;
     };
     int tileColumns_ = 0;
@@ -243,6 +248,7 @@ private:
     std::vector<Outcome> whatIfs_;  // kKept per block and colour
     std::vector<std::uint8_t> nextKept_;
     Reach reach_;               // of the what-if running
+    Reach used_;                // of the what-if running: the clues of its deciding steps
     std::vector<int> clueRow_;  // of each clue's block
     std::vector<int> clueCol_;
     bool reaching_ = false;     // while a what-if runs
@@ -258,7 +264,7 @@ private:
     };
     std::vector<int> window_;  // for windowDerivable
     std::vector<Saved> saved_;
-    std::vector<Reach> reachOf_;  // per decided block, what its what-if read
+    std::vector<Reach> reachOf_;  // per decided block, what its what-if rests on
     Reach lastReach_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;
