@@ -276,7 +276,8 @@ bool Deducer::applyRule1(int index, bool& changed) {
     return consistent;
 }
 
-Deducer::PairForce Deducer::pairForce(int a, const Pair& pair) const {
+// Inlined: the pair rule is the inner loop of every deduction.
+[[gnu::always_inline]] inline Deducer::PairForce Deducer::pairForce(int a, const Pair& pair) const {
     PairForce force;
     const Clue& clueA = clues_[a];
     force.both = clueA.unknown & pair.shared;
@@ -321,7 +322,7 @@ Deducer::PairForce Deducer::pairForce(int a, const Pair& pair) const {
     return force;
 }
 
-bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
+[[gnu::always_inline]] inline bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
     const PairForce force = pairForce(a, pair);
     if (!force.contradiction && force.onlyAColour < 0 && force.onlyBColour < 0 &&
         force.bothColour < 0) {
