@@ -11,6 +11,10 @@ namespace {
 // Deciding steps a what-if may take before it is given up: a person follows a short chain.
 constexpr int kWhatIfSteps = 8;
 
+// Sides of the windows a what-if trial is first checked on.
+constexpr int kNearWindow = 5;
+constexpr int kWideWindow = 11;
+
 // Keys of the what-if memory's hashes: one per block and colour, one per disabled clue.
 constexpr std::uint64_t mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -840,15 +844,28 @@ bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule
     if (maxRule < 3) {
         return solvesWithout(current, dropped, maxRule);
     }
-    // A window as large as half the board costs as much as the trial itself.
-    for (const int radius : {2, 4}) {
-        if ((2 * radius + 1) * (2 * radius + 1) * 2 <= blockCount() &&
-            !windowDerivable(dropped, maxRule, radius)) {
-            return false;
-        }
+    // The blocks around the clue first. A wider window pays only while trials that pass the
+    // windows are mostly refused all the same (as on noise, unlike art or a checkerboard, where
+    // most get through): it is used while refusals after them are at least as many as passes.
+    // The near window is left out where it would take half the board, the wide one is made as
+    // large as the board at most.
+    if (2 * kNearWindow * kNearWindow <= blockCount() &&
+        !windowDerivable(dropped, maxRule, kNearWindow / 2)) {
+        return false;
     }
+    int wide = kWideWindow;
+    while (wide > kNearWindow && wide * wide > blockCount()) {
+        wide -= 2;
+    }
+    if (wide > kNearWindow && refusedLate_ * 2 >= passedWindows_ &&
+        !windowDerivable(dropped, maxRule, wide / 2)) {
+        return false;
+    }
+    ++passedWindows_;
+    ++refusedLate_;
     const std::size_t from = replayWithout(current, dropped, maxRule);
     if (invalid_.empty()) {
+        --refusedLate_;
         return true;
     }
     // The invalid blocks are the only open ones: deduction goes on from their clues, and
@@ -867,6 +884,7 @@ bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule
     while (held && run(2, grade, -1, exhausted)) {
         if (solved()) {
             clearInvalid();
+            --refusedLate_;
             return true;
         }
         bool found = false;

@@ -254,6 +254,9 @@ private:
     bool reaching_ = false;     // while a what-if runs
     std::vector<int> dirtyIn_;  // per clue, in trials: dropped or invalid blocks in its window
     std::vector<int> dirty_;    // indexes into the derivation of the dropped decisions
+    // Trials that passed derivesWithout's windows, and those of them refused after all.
+    int passedWindows_ = 0;
+    int refusedLate_ = 0;
     std::vector<int> invalid_;  // blocks a trial's pass left open
     std::vector<int> everyBlock_;
     struct Saved {
