@@ -39,6 +39,31 @@ int popcount(std::uint16_t mask) {
     return kBitCounts[mask & 0x1ffu];
 }
 
+// The overlap of two windows by the other centre's offset (row and column, -2 to 2), in either
+// window's bits.
+struct PairShape {
+    std::uint16_t shared = 0;
+    std::uint16_t sharedOther = 0;
+};
+constexpr auto kPairShapeTable = [] {
+    std::array<PairShape, 25> shapes{};
+    for (int dr = -2; dr <= 2; ++dr) {
+        for (int dc = -2; dc <= 2; ++dc) {
+            PairShape& shape = shapes[(dr + 2) * 5 + (dc + 2)];
+            for (int ar = -1; ar <= 1; ++ar) {
+                for (int ac = -1; ac <= 1; ++ac) {
+                    if (std::abs(ar - dr) <= 1 && std::abs(ac - dc) <= 1) {
+                        shape.shared |= static_cast<std::uint16_t>(1u << bitOf(ar, ac));
+                        shape.sharedOther |=
+                            static_cast<std::uint16_t>(1u << bitOf(ar - dr, ac - dc));
+                    }
+                }
+            }
+        }
+    }
+    return shapes;
+}();
+
 }  // namespace
 
 Deducer::Deducer(int width, int height, std::span<const int> clues)
@@ -104,18 +129,8 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
                     clueAt_[r * width + c] < 0) {
                     continue;
                 }
-                Pair pair;
-                pair.other = clueAt_[r * width + c];
-                for (int ar = -1; ar <= 1; ++ar) {
-                    for (int ac = -1; ac <= 1; ++ac) {
-                        if (std::abs(ar - dr) <= 1 && std::abs(ac - dc) <= 1) {
-                            pair.shared |= static_cast<std::uint16_t>(1u << bitOf(ar, ac));
-                            pair.sharedOther |=
-                                static_cast<std::uint16_t>(1u << bitOf(ar - dr, ac - dc));
-                        }
-                    }
-                }
-                pairs_.push_back(pair);
+                const PairShape& shape = kPairShapeTable[(dr + 2) * 5 + (dc + 2)];
+                pairs_.push_back({clueAt_[r * width + c], shape.shared, shape.sharedOther});
             }
         }
     }
@@ -191,7 +206,8 @@ void Deducer::blocksOf(int clue, std::uint16_t mask, std::vector<int>& out) cons
     }
 }
 
-void Deducer::enqueue(int clue) {
+// Inlined: every decision queues the clues around it.
+[[gnu::always_inline]] inline void Deducer::enqueue(int clue) {
     if (!queued1_[clue]) {
         queued1_[clue] = 1;
         queue1_.push_back(clue);
