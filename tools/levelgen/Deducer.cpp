@@ -584,8 +584,13 @@ std::size_t Deducer::dropDependents(const Derivation& current, int dropped) {
     // order, so only earlier decisions count. The kept ones stay in place and keep their order
     // on the trail.
     dirty_.clear();
+    // Before the first decision that rests on the clue (or is a what-if) nothing is dropped.
     std::size_t kept = 0;
-    for (std::size_t at = 0; at < current.blocks.size(); ++at) {
+    while (kept < current.blocks.size() && current.clueA[kept] >= 0 &&
+           current.clueA[kept] != dropped && current.clueB[kept] != dropped) {
+        ++kept;
+    }
+    for (std::size_t at = kept; at < current.blocks.size(); ++at) {
         const int block = current.blocks[at];
         const int a = current.clueA[at];
         const int b = current.clueB[at];
