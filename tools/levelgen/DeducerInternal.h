@@ -202,12 +202,14 @@ private:
     void place(int block, bool black, int clueA, int clueB, const Reach& reach);
     // Whether the rule that decided the block before (clueB -1 for rule 1) still does now.
     bool stillDecides(int block, bool black, int clueA, int clueB) const;
+    // Whether a block left open lies in the window of a clue within a what-if's basis.
     bool invalidNear(const Reach& reach) const;
     // derivesWithout's pass through `current`; returns where it started (the first decision
     // resting on `dropped`), with the blocks it left open in invalid_.
     std::size_t replayWithout(const Derivation& current, int dropped, int maxRule);
     void clearInvalid();
-    // One what-if found among `blocks` (undecided ones only), with its consequences.
+    // The what-ifs found in one pass over `blocks` (undecided ones only), each followed by its
+    // consequences; `found` tells whether there was one. False on a contradiction.
     bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade);
     void byDistance(int clue, std::vector<int>& blocks) const;  // nearest to the clue first
     void noteWhatIf(int block);
