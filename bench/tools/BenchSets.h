@@ -58,6 +58,38 @@ inline std::vector<std::vector<int>> randomClueSets(int width, int height, int c
     return sets;
 }
 
+// The blocks that hold a clue, in block order.
+inline std::vector<int> clueBlocks(const std::vector<int>& clues) {
+    std::vector<int> blocks;
+    for (int block = 0; block < static_cast<int>(clues.size()); ++block) {
+        if (clues[block] >= 0) {
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+// Fisher-Yates with the benchmarks' own generator, so the sets stay the same everywhere.
+inline void shuffle(std::vector<int>& values, Random& random) {
+    for (std::size_t at = values.size(); at > 1; --at) {
+        std::swap(values[at - 1], values[random.below(static_cast<std::uint32_t>(at))]);
+    }
+}
+
+// The clues of a generated level: a random picture thinned at grade 1 (empty when it gave none).
+inline std::vector<int> generatedClues(int width, int height, Random& random) {
+    Picture picture;
+    picture.name = "bench";
+    picture.width = width;
+    picture.height = height;
+    picture.bits.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t block = 0; block < picture.bits.size(); ++block) {
+        picture.bits[block] = random.below(2) == 1;
+    }
+    GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
+    return made.status == GenerateStatus::kOk ? std::move(made.clues) : std::vector<int>{};
+}
+
 // Hard sets made from generated levels (the clues of random pictures thinned at grade 1):
 // kMultiple boards lose clues in a random order until a second solution appears (found by
 // halving the count), then `spread` times as many; kNone boards have one clue moved by one
@@ -68,27 +100,14 @@ inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int 
     Random random(seed);
     std::vector<std::vector<int>> sets;
     for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        Picture picture;
-        picture.name = "bench";
-        picture.width = width;
-        picture.height = height;
-        picture.bits.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
-            picture.bits[block] = random.below(2) == 1;
-        }
-        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
-        if (made.status != GenerateStatus::kOk) {
+        const std::vector<int> level = generatedClues(width, height, random);
+        if (level.empty()) {
             continue;
         }
-        std::vector<int> order;
-        for (int block = 0; block < width * height; ++block) {
-            if (made.clues[block] >= 0) {
-                order.push_back(block);
-            }
-        }
+        std::vector<int> order = clueBlocks(level);
         if (kind == SolveStatus::kNone) {
             for (int tries = 0; tries < 16; ++tries) {
-                std::vector<int> clues = made.clues;
+                std::vector<int> clues = level;
                 int& clue = clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
                 clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
                 if (solve(width, height, clues).status == SolveStatus::kNone) {
@@ -98,11 +117,9 @@ inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int 
             }
             continue;
         }
-        for (std::size_t at = order.size(); at > 1; --at) {
-            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-        }
+        shuffle(order, random);
         auto removed = [&](std::size_t cut) {
-            std::vector<int> clues = made.clues;
+            std::vector<int> clues = level;
             for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
                 clues[order[at]] = -1;
             }
@@ -128,28 +145,12 @@ inline std::vector<std::vector<int>> shareRemovedClueSets(int width, int height,
     Random random(seed);
     std::vector<std::vector<int>> sets;
     for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        Picture picture;
-        picture.name = "bench";
-        picture.width = width;
-        picture.height = height;
-        picture.bits.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
-            picture.bits[block] = random.below(2) == 1;
-        }
-        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
-        if (made.status != GenerateStatus::kOk) {
+        std::vector<int> clues = generatedClues(width, height, random);
+        if (clues.empty()) {
             continue;
         }
-        std::vector<int> order;
-        for (int block = 0; block < width * height; ++block) {
-            if (made.clues[block] >= 0) {
-                order.push_back(block);
-            }
-        }
-        for (std::size_t at = order.size(); at > 1; --at) {
-            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-        }
-        std::vector<int> clues = made.clues;
+        std::vector<int> order = clueBlocks(clues);
+        shuffle(order, random);
         for (std::size_t at = 0; at < order.size() / divisor; ++at) {
             clues[order[at]] = -1;
         }

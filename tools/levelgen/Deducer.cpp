@@ -11,6 +11,10 @@ namespace {
 // Deciding steps a what-if may take before it is given up: a person follows a short chain.
 constexpr int kWhatIfSteps = 8;
 
+// Sides of the windows a what-if trial is first checked on.
+constexpr int kNearWindow = 5;
+constexpr int kWideWindow = 11;
+
 // Keys of the what-if memory's hashes: one per block and colour, one per disabled clue.
 constexpr std::uint64_t mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -34,6 +38,31 @@ constexpr auto kBitCounts = [] {
 int popcount(std::uint16_t mask) {
     return kBitCounts[mask & 0x1ffu];
 }
+
+// The overlap of two windows by the other centre's offset (row and column, -2 to 2), in either
+// window's bits.
+struct PairShape {
+    std::uint16_t shared = 0;
+    std::uint16_t sharedOther = 0;
+};
+constexpr auto kPairShapeTable = [] {
+    std::array<PairShape, 25> shapes{};
+    for (int dr = -2; dr <= 2; ++dr) {
+        for (int dc = -2; dc <= 2; ++dc) {
+            PairShape& shape = shapes[(dr + 2) * 5 + (dc + 2)];
+            for (int ar = -1; ar <= 1; ++ar) {
+                for (int ac = -1; ac <= 1; ++ac) {
+                    if (std::abs(ar - dr) <= 1 && std::abs(ac - dc) <= 1) {
+                        shape.shared |= static_cast<std::uint16_t>(1u << bitOf(ar, ac));
+                        shape.sharedOther |=
+                            static_cast<std::uint16_t>(1u << bitOf(ar - dr, ac - dc));
+                    }
+                }
+            }
+        }
+    }
+    return shapes;
+}();
 
 }  // namespace
 
@@ -100,18 +129,8 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
                     clueAt_[r * width + c] < 0) {
                     continue;
                 }
-                Pair pair;
-                pair.other = clueAt_[r * width + c];
-                for (int ar = -1; ar <= 1; ++ar) {
-                    for (int ac = -1; ac <= 1; ++ac) {
-                        if (std::abs(ar - dr) <= 1 && std::abs(ac - dc) <= 1) {
-                            pair.shared |= static_cast<std::uint16_t>(1u << bitOf(ar, ac));
-                            pair.sharedOther |=
-                                static_cast<std::uint16_t>(1u << bitOf(ar - dr, ac - dc));
-                        }
-                    }
-                }
-                pairs_.push_back(pair);
+                const PairShape& shape = kPairShapeTable[(dr + 2) * 5 + (dc + 2)];
+                pairs_.push_back({clueAt_[r * width + c], shape.shared, shape.sharedOther});
             }
         }
     }
@@ -137,8 +156,10 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
         clueCol_.push_back(clue.block % width);
     }
     dirtyIn_.assign(clues_.size(), 0);
-    timeOf_.assign(count, 0);
-    droppedBlock_.assign(count, 0);
+    everyBlock_.resize(count);
+    for (int block = 0; block < count; ++block) {
+        everyBlock_[block] = block;
+    }
     reachOf_.assign(count, Reach{});
 }
 
@@ -185,7 +206,8 @@ void Deducer::blocksOf(int clue, std::uint16_t mask, std::vector<int>& out) cons
     }
 }
 
-void Deducer::enqueue(int clue) {
+// Inlined: every decision queues the clues around it.
+[[gnu::always_inline]] inline void Deducer::enqueue(int clue) {
     if (!queued1_[clue]) {
         queued1_[clue] = 1;
         queue1_.push_back(clue);
@@ -225,6 +247,9 @@ bool Deducer::assign(int block, bool black) {
         if (clue.enabled) {
             if (clue.remaining < 0 || clue.remaining > popcount(clue.unknown)) {
                 contradiction_ = true;
+                if (reaching_) {
+                    noteUsed(covers_[at].clue);
+                }
             }
             enqueue(covers_[at].clue);
         }
@@ -271,60 +296,74 @@ bool Deducer::applyRule1(int index, bool& changed) {
     return consistent;
 }
 
-bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
+// Inlined: the pair rule is the inner loop of every deduction.
+[[gnu::always_inline]] inline Deducer::PairForce Deducer::pairForce(int a, const Pair& pair) const {
+    PairForce force;
     const Clue& clueA = clues_[a];
-    const std::uint16_t both = clueA.unknown & pair.shared;
+    force.both = clueA.unknown & pair.shared;
     // Undecided blocks in the overlap are undecided in the other window too.
-    if (both == 0) {
-        return true;
+    if (force.both == 0) {
+        return force;
     }
     const Clue& clueB = clues_[pair.other];
     if (!clueB.enabled) {
-        return true;
+        return force;
     }
-    const int inBoth = popcount(both);
-    const std::uint16_t onlyA = clueA.unknown & static_cast<std::uint16_t>(~pair.shared);
-    const std::uint16_t onlyB = clueB.unknown & static_cast<std::uint16_t>(~pair.sharedOther);
-    const int inA = popcount(onlyA);
-    const int inB = popcount(onlyB);
+    const int inBoth = popcount(force.both);
+    force.onlyA = clueA.unknown & static_cast<std::uint16_t>(~pair.shared);
+    force.onlyB = clueB.unknown & static_cast<std::uint16_t>(~pair.sharedOther);
+    const int inA = popcount(force.onlyA);
+    const int inB = popcount(force.onlyB);
     const int needA = clueA.remaining;
     const int needB = clueB.remaining;
     // Blacks in the overlap: each clue must fit the rest of its count outside it.
     const int low = std::max({0, needA - inA, needB - inB});
     const int high = std::min({inBoth, needA, needB});
     if (low > high) {
+        force.contradiction = true;
+        return force;
+    }
+    // From this snapshot: the three block sets are disjoint.
+    if (inA > 0 && needA - low == 0) {
+        force.onlyAColour = 0;
+    } else if (inA > 0 && needA - high == inA) {
+        force.onlyAColour = 1;
+    }
+    if (inB > 0 && needB - low == 0) {
+        force.onlyBColour = 0;
+    } else if (inB > 0 && needB - high == inB) {
+        force.onlyBColour = 1;
+    }
+    if (low == inBoth) {
+        force.bothColour = 1;
+    } else if (high == 0) {
+        force.bothColour = 0;
+    }
+    return force;
+}
+
+[[gnu::always_inline]] inline bool Deducer::examinePair(int a, const Pair& pair, bool& changed) {
+    const PairForce force = pairForce(a, pair);
+    if (!force.contradiction && force.onlyAColour < 0 && force.onlyBColour < 0 &&
+        force.bothColour < 0) {
+        return true;
+    }
+    if (reaching_) {
+        noteUsed(a);
+        noteUsed(pair.other);
+    }
+    if (force.contradiction) {
         contradiction_ = true;
         return false;
     }
-    // Decide from this snapshot: the three block sets are disjoint.
-    const int other = pair.other;
-    int forceA = -1;
-    int forceB = -1;
-    int forceBoth = -1;
-    if (inA > 0 && needA - low == 0) {
-        forceA = 0;
-    } else if (inA > 0 && needA - high == inA) {
-        forceA = 1;
-    }
-    if (inB > 0 && needB - low == 0) {
-        forceB = 0;
-    } else if (inB > 0 && needB - high == inB) {
-        forceB = 1;
-    }
-    if (low == inBoth) {
-        forceBoth = 1;
-    } else if (high == 0) {
-        forceBoth = 0;
-    }
-    if (forceA < 0 && forceB < 0 && forceBoth < 0) {
-        return true;
-    }
     changed = true;
+    const int other = pair.other;
     ruleA_ = a;
     ruleB_ = other;
-    const bool consistent = (forceA < 0 || setMask(a, onlyA, forceA == 1)) &&
-                            (forceB < 0 || setMask(other, onlyB, forceB == 1)) &&
-                            (forceBoth < 0 || setMask(a, both, forceBoth == 1));
+    const bool consistent =
+        (force.onlyAColour < 0 || setMask(a, force.onlyA, force.onlyAColour == 1)) &&
+        (force.onlyBColour < 0 || setMask(other, force.onlyB, force.onlyBColour == 1)) &&
+        (force.bothColour < 0 || setMask(a, force.both, force.bothColour == 1));
     ruleA_ = -1;
     ruleB_ = -1;
     return consistent;
@@ -366,6 +405,9 @@ bool Deducer::run(int maxRule, int& grade, int budget, bool& exhausted) {
             const bool held = applyRule1(clue, changed);
             if (reaching_) {
                 widenReach(clue, changed ? 3 : 1);
+                if (changed || !held) {
+                    noteUsed(clue);
+                }
             }
             if (!held) {
                 return false;
@@ -418,12 +460,26 @@ bool Deducer::whatIf(int block, bool black) {
     const int row = block / width_;
     const int col = block % width_;
     reach_ = {row - 2, row + 2, col - 2, col + 2};
+    used_ = Reach{};
     reaching_ = true;
     const bool consistent = assign(block, black) && run(2, grade, kWhatIfSteps, exhausted);
     reaching_ = false;
     undo(before);
     effort_ = outside;
     return !consistent;
+}
+
+void Deducer::noteUsed(int clue) {
+    const int row = clueRow_[clue];
+    const int col = clueCol_[clue];
+    if (used_.bottom < used_.top) {
+        used_ = {row, row, col, col};
+        return;
+    }
+    used_.top = std::min(used_.top, row);
+    used_.bottom = std::max(used_.bottom, row);
+    used_.left = std::min(used_.left, col);
+    used_.right = std::max(used_.right, col);
 }
 
 void Deducer::widenReach(int clue, int margin) {
@@ -456,10 +512,7 @@ bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) {
         const Outcome& known = whatIfs_[at];
         if (known.valid && reachHash(known.tiles) == known.hash) {
             contradicts = known.contradicts;
-            const Reach& tiles = known.tiles;
-            lastReach_ = {
-                tiles.top * kTile, std::min(height_ - 1, tiles.bottom * kTile + kTile - 1),
-                tiles.left * kTile, std::min(width_ - 1, tiles.right * kTile + kTile - 1)};
+            lastReach_ = known.used;
             return true;
         }
     }
@@ -472,14 +525,14 @@ bool Deducer::whatIfRemembered(int block, bool black) {
         return contradicts;
     }
     contradicts = whatIf(block, black);
-    lastReach_ = {std::max(0, reach_.top), std::min(height_ - 1, reach_.bottom),
-                  std::max(0, reach_.left), std::min(width_ - 1, reach_.right)};
+    lastReach_ = used_;
     // The oldest of the kept outcomes makes room.
     const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
     Outcome& known = whatIfs_[index * kKept + nextKept_[index]];
     nextKept_[index] = static_cast<std::uint8_t>((nextKept_[index] + 1) % kKept);
     known.valid = true;
     known.contradicts = contradicts;
+    known.used = used_;
     known.tiles = tilesOf(reach_);
     known.hash = reachHash(known.tiles);
     return contradicts;
@@ -525,51 +578,29 @@ void Deducer::unassign(int block) {
     state_[block] = kUnknown;
 }
 
-std::size_t Deducer::dropDependents(const Derivation& current, int dropped, bool keepWhatIfs) {
+std::size_t Deducer::dropDependents(const Derivation& current, int dropped) {
     // A decision rests on every decided block of its clues' windows, so a dropped decision in
-    // one of them drops it too; a what-if rests on the decided blocks of its reach. In order,
-    // so only earlier decisions count. The kept ones stay in place and keep their order on the
-    // trail.
+    // one of them drops it too; a what-if rests on what it read, so every one is dropped. In
+    // order, so only earlier decisions count. The kept ones stay in place and keep their order
+    // on the trail.
     dirty_.clear();
-    waiting_.clear();
-    roots_.clear();
-    const int droppedRow = clueRow_[dropped];
-    const int droppedCol = clueCol_[dropped];
+    // Before the first decision that rests on the clue (or is a what-if) nothing is dropped.
     std::size_t kept = 0;
-    for (std::size_t at = 0; at < current.blocks.size(); ++at) {
+    while (kept < current.blocks.size() && current.clueA[kept] >= 0 &&
+           current.clueA[kept] != dropped && current.clueB[kept] != dropped) {
+        ++kept;
+    }
+    for (std::size_t at = kept; at < current.blocks.size(); ++at) {
         const int block = current.blocks[at];
         const int a = current.clueA[at];
         const int b = current.clueB[at];
-        bool drop = false;
-        bool waits = false;
-        if (a >= 0) {
-            drop = a == dropped || b == dropped || dirtyIn_[a] > 0 || (b >= 0 && dirtyIn_[b] > 0);
-        } else if (!keepWhatIfs) {
-            drop = true;
-        } else {
-            const Reach& reach = current.reach[at];
-            drop = droppedRow >= reach.top && droppedRow <= reach.bottom &&
-                   droppedCol >= reach.left && droppedCol <= reach.right;
-            for (int r = reach.top; !drop && r <= reach.bottom; ++r) {
-                for (int c = reach.left; c <= reach.right; ++c) {
-                    if (droppedBlock_[r * width_ + c] != 0) {
-                        drop = waits = true;
-                        break;
-                    }
-                }
-            }
-        }
+        const bool drop =
+            a < 0 || a == dropped || b == dropped || dirtyIn_[a] > 0 || (b >= 0 && dirtyIn_[b] > 0);
         if (!drop) {
             trail_[kept++] = block;
             continue;
         }
         dirty_.push_back(static_cast<int>(at));
-        if (waits) {
-            waiting_.push_back(static_cast<int>(at));
-        } else {
-            roots_.push_back(block);
-        }
-        droppedBlock_[block] = 1;
         for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
             ++dirtyIn_[covers_[cover].clue];
         }
@@ -580,7 +611,6 @@ std::size_t Deducer::dropDependents(const Derivation& current, int dropped, bool
     for (const int at : dirty_) {
         const int block = current.blocks[at];
         unassign(block);
-        droppedBlock_[block] = 0;
         for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
             const int clue = covers_[cover].clue;
             dirtyIn_[clue] = 0;
@@ -618,7 +648,7 @@ void Deducer::reapply(int block, bool black) {
 }
 
 bool Deducer::solvesWithout(const Derivation& current, int dropped, int maxRule) {
-    const std::size_t kept = dropDependents(current, dropped, false);
+    const std::size_t kept = dropDependents(current, dropped);
     int grade = 0;
     if (!contradiction_ && deduceQueued(maxRule, grade) && solved()) {
         return true;
@@ -632,8 +662,7 @@ void Deducer::noteWhatIf(int block) {
     ++effort_.whatIfSteps;
 }
 
-bool Deducer::whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
-                          const Derivation* current) {
+bool Deducer::whatIfAmong(std::span<const int> blocks, bool& found, int& grade) {
     found = false;
     for (const int block : blocks) {
         if (state_[block] != kUnknown) {
@@ -654,9 +683,7 @@ bool Deducer::whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
             grade = std::max(grade, 3);
             noteWhatIf(block);
             bool exhausted = false;
-            bool fired = false;
-            if (!assign(block, !black) || !run(2, grade, -1, exhausted) ||
-                (current != nullptr && !fireWaiting(*current, grade, fired))) {
+            if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
                 return false;
             }
             break;
@@ -698,7 +725,7 @@ bool Deducer::windowDerivable(int dropped, int maxRule, int radius) {
     };
     while (held && maxRule >= 3 && !allDecided()) {
         bool found = false;
-        held = whatIfAmong(window_, found, grade, nullptr);
+        held = whatIfAmong(window_, found, grade);
         if (!found) {
             break;
         }
@@ -715,42 +742,6 @@ bool Deducer::windowDerivable(int dropped, int maxRule, int radius) {
     return derivable;
 }
 
-bool Deducer::seenAgain(const Derivation& current, int at) const {
-    const Reach& reach = current.reach[at];
-    for (int r = reach.top; r <= reach.bottom; ++r) {
-        for (int c = reach.left; c <= reach.right; ++c) {
-            const int block = r * width_ + c;
-            if (timeOf_[block] < at && state_[block] == kUnknown) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool Deducer::fireWaiting(const Derivation& current, int& grade, bool& fired) {
-    fired = false;
-    std::size_t waiting = 0;
-    bool held = true;
-    bool exhausted = false;
-    for (std::size_t at = 0; at < waiting_.size(); ++at) {
-        const int index = waiting_[at];
-        const int block = current.blocks[index];
-        if (state_[block] != kUnknown) {
-            continue;
-        }
-        if (!held || !seenAgain(current, index)) {
-            waiting_[waiting++] = index;
-            continue;
-        }
-        fired = true;
-        reachOf_[block] = current.reach[index];
-        held = assign(block, current.black[index] != 0) && run(2, grade, -1, exhausted);
-    }
-    waiting_.resize(waiting);
-    return held;
-}
-
 void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
     const int row = clueRow_[clue];
     const int col = clueCol_[clue];
@@ -761,56 +752,174 @@ void Deducer::byDistance(int clue, std::vector<int>& blocks) const {
                      [&](int a, int b) { return distance(a) < distance(b); });
 }
 
-bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
-    // A window as large as half the board costs as much as the trial itself.
-    if (maxRule >= 3 && solved()) {
-        for (const int radius : {2, 4}) {
-            if ((2 * radius + 1) * (2 * radius + 1) * 2 <= blockCount() &&
-                !windowDerivable(dropped, maxRule, radius)) {
-                return false;
-            }
+void Deducer::place(int block, bool black, int clueA, int clueB, const Reach& reach) {
+    reapply(block, black);
+    trail_.push_back(block);
+    reasonA_[block] = clueA;
+    reasonB_[block] = clueB;
+    reachOf_[block] = reach;
+}
+
+bool Deducer::stillDecides(int block, bool black, int clueA, int clueB) const {
+    if (clueA < 0 || !clues_[clueA].enabled || (clueB >= 0 && !clues_[clueB].enabled)) {
+        return false;
+    }
+    const Clue& clue = clues_[clueA];
+    if (clueB < 0) {
+        return black ? clue.remaining == popcount(clue.unknown) : clue.remaining == 0;
+    }
+    // The block lies in clueA's window (its own part or the overlap) or in clueB's own part.
+    std::uint16_t bit = 0;
+    for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+        if (covers_[cover].clue == clueA) {
+            bit = covers_[cover].bit;
         }
     }
-    const std::size_t kept = dropDependents(current, dropped, maxRule >= 3);
-    if (!waiting_.empty()) {
-        std::fill(timeOf_.begin(), timeOf_.end(), static_cast<int>(current.blocks.size()));
-        for (std::size_t at = 0; at < current.blocks.size(); ++at) {
-            timeOf_[current.blocks[at]] = static_cast<int>(at);
-        }
-    }
-    int grade = 0;
-    bool exhausted = false;
-    bool held = !contradiction_;
-    while (held && run(std::min(maxRule, 2), grade, -1, exhausted)) {
-        if (solved()) {
-            return true;
-        }
-        bool fired = false;
-        held = fireWaiting(current, grade, fired);
-        if (!held || fired) {
+    const int colour = black ? 1 : 0;
+    for (int at = pairStart_[clueA]; at < pairStart_[clueA + 1]; ++at) {
+        if (pairs_[at].other != clueB) {
             continue;
         }
-        if (maxRule < 3) {
-            break;
+        const PairForce force = pairForce(clueA, pairs_[at]);
+        return bit != 0 ? ((force.onlyA & bit) != 0 && force.onlyAColour == colour) ||
+                              ((force.both & bit) != 0 && force.bothColour == colour)
+                        : force.onlyBColour == colour;
+    }
+    return false;
+}
+
+bool Deducer::invalidNear(const Reach& reach) const {
+    // A clue the what-if rests on read the blocks of its window.
+    const auto inside = [&](int block) {
+        const int row = block / width_;
+        const int col = block % width_;
+        return row >= reach.top - 1 && row <= reach.bottom + 1 && col >= reach.left - 1 &&
+               col <= reach.right + 1;
+    };
+    return std::any_of(invalid_.begin(), invalid_.end(), inside);
+}
+
+std::size_t Deducer::replayWithout(const Derivation& current, int dropped, int maxRule) {
+    const int row = clueRow_[dropped];
+    const int col = clueCol_[dropped];
+    const auto reads = [&](const Reach& reach) {
+        return row >= reach.top && row <= reach.bottom && col >= reach.left && col <= reach.right;
+    };
+    const auto restsOnDropped = [&](std::size_t at) {
+        const int a = current.clueA[at];
+        return a >= 0 ? a == dropped || current.clueB[at] == dropped : reads(current.reach[at]);
+    };
+    std::size_t from = 0;
+    while (from < current.blocks.size() && !restsOnDropped(from)) {
+        ++from;
+    }
+    undo(from);
+    invalid_.clear();
+    for (std::size_t at = from; at < current.blocks.size(); ++at) {
+        const int block = current.blocks[at];
+        const bool black = current.black[at] != 0;
+        const int a = current.clueA[at];
+        const int b = current.clueB[at];
+        // What is decided now is what was decided at this point before, less the invalid
+        // blocks: a decision that read none of them (and not the dropped clue) stands as it was.
+        const bool intact =
+            a >= 0 ? a != dropped && b != dropped && dirtyIn_[a] == 0 && (b < 0 || dirtyIn_[b] == 0)
+                   : !reads(current.reach[at]) && !invalidNear(current.reach[at]);
+        if (intact) {
+            place(block, black, a, b, current.reach[at]);
+            continue;
         }
-        // What lost its own reason first, then anything still open.
-        bool found = false;
-        held = whatIfAmong(roots_, found, grade, &current);
-        if (held && !found) {
-            allBlocks_.clear();
-            for (int block = 0; block < blockCount(); ++block) {
-                if (state_[block] == kUnknown) {
-                    allBlocks_.push_back(block);
-                }
+        if (stillDecides(block, black, a, b)) {
+            place(block, black, a, b, Reach{});
+            continue;
+        }
+        if (maxRule >= 3 && !isSolution(block, !black) && whatIfRemembered(block, !black)) {
+            place(block, black, -1, -1, lastReach_);
+            ++effort_.whatIfSteps;
+            continue;
+        }
+        invalid_.push_back(block);
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            ++dirtyIn_[covers_[cover].clue];
+        }
+    }
+    return from;
+}
+
+void Deducer::clearInvalid() {
+    for (const int block : invalid_) {
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            dirtyIn_[covers_[cover].clue] = 0;
+        }
+    }
+    invalid_.clear();
+}
+
+bool Deducer::derivesWithout(const Derivation& current, int dropped, int maxRule) {
+    // Fewer clues never decide more.
+    if (!solved()) {
+        return false;
+    }
+    // Without what-ifs, deducing the dropped decisions again from the rest costs less than
+    // going through the derivation.
+    if (maxRule < 3) {
+        return solvesWithout(current, dropped, maxRule);
+    }
+    // The blocks around the clue first. A wider window pays only while trials that pass the
+    // windows are mostly refused all the same (as on noise, unlike art or a checkerboard, where
+    // most get through): it is used while refusals after them are at least as many as passes.
+    // The near window is left out where it would take half the board, the wide one is made as
+    // large as the board at most.
+    if (2 * kNearWindow * kNearWindow <= blockCount() &&
+        !windowDerivable(dropped, maxRule, kNearWindow / 2)) {
+        return false;
+    }
+    int wide = kWideWindow;
+    while (wide > kNearWindow && wide * wide > blockCount()) {
+        wide -= 2;
+    }
+    if (wide > kNearWindow && refusedLate_ * 2 >= passedWindows_ &&
+        !windowDerivable(dropped, maxRule, wide / 2)) {
+        return false;
+    }
+    ++passedWindows_;
+    ++refusedLate_;
+    const std::size_t from = replayWithout(current, dropped, maxRule);
+    if (invalid_.empty()) {
+        --refusedLate_;
+        return true;
+    }
+    // The invalid blocks are the only open ones: deduction goes on from their clues, and
+    // what-ifs look near the dropped clue first.
+    for (const int block : invalid_) {
+        for (int cover = coverStart_[block]; cover < coverStart_[block + 1]; ++cover) {
+            if (clues_[covers_[cover].clue].enabled) {
+                enqueue(covers_[cover].clue);
             }
-            byDistance(dropped, allBlocks_);
-            held = whatIfAmong(allBlocks_, found, grade, &current);
         }
+    }
+    byDistance(dropped, invalid_);
+    int grade = 0;
+    bool exhausted = false;
+    bool held = true;
+    while (held && run(2, grade, -1, exhausted)) {
+        if (solved()) {
+            clearInvalid();
+            --refusedLate_;
+            return true;
+        }
+        bool found = false;
+        held = whatIfAmong(invalid_, found, grade);
         if (!found) {
             break;
         }
     }
-    restore(current, kept);
+    clearInvalid();
+    undo(from);
+    for (std::size_t at = from; at < current.blocks.size(); ++at) {
+        place(current.blocks[at], current.black[at] != 0, current.clueA[at], current.clueB[at],
+              current.reach[at]);
+    }
     return false;
 }
 
@@ -824,29 +933,8 @@ bool Deducer::deduceQueued(int maxRule, int& grade) {
             return true;
         }
         bool found = false;
-        for (int block = 0; block < blockCount(); ++block) {
-            if (state_[block] != kUnknown) {
-                continue;
-            }
-            bool covered = false;
-            for (const int clue : coveringClues(block)) {
-                covered = covered || clues_[clue].enabled;
-            }
-            if (!covered) {
-                continue;
-            }
-            for (const bool black : {true, false}) {
-                if (isSolution(block, black) || !whatIfRemembered(block, black)) {
-                    continue;
-                }
-                found = true;
-                grade = std::max(grade, 3);
-                noteWhatIf(block);
-                if (!assign(block, !black) || !run(2, grade, -1, exhausted)) {
-                    return false;
-                }
-                break;
-            }
+        if (!whatIfAmong(everyBlock_, found, grade)) {
+            return false;
         }
         if (!found) {
             return true;

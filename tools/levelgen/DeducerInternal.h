@@ -70,7 +70,7 @@ public:
     };
     const Effort& effort() const { return effort_; }
 
-    // Rows and columns a what-if may have read: where a clue it applied can look and decide.
+    // Rows and columns of a part of the board (empty when bottom < top).
     struct Reach {
         int top = 0;
         int bottom = -1;
@@ -80,7 +80,9 @@ public:
 
     // The decisions of a deduction in order, each with the clues of the rule that made it
     // (-1 when no rule of one or two clues did: a what-if or a caller's choice), and for a
-    // what-if the rows and columns it read.
+    // what-if the rows and columns of the clues its contradiction rests on (those of its
+    // deciding steps and the one that failed): it holds while they are enabled and their
+    // windows decided as they were, whatever changes around them.
     struct Derivation {
         std::vector<int> blocks;
         std::vector<std::uint8_t> black;
@@ -99,12 +101,14 @@ public:
     // `current` is back in place.
     bool solvesWithout(const Derivation& current, int dropped, int maxRule);
 
-    // As solvesWithout, but a what-if decision of `current` is kept as well while `dropped` lies
-    // outside its reach, and when decisions in its reach were dropped it is made again as soon
-    // as they are back: a what-if stays sound with more decided around it. What is deduced
-    // anew looks near the dropped clue first. The deduction it finds is sound, but not always
-    // the one deduce() from nothing reaches within the what-if's step limit, so callers check
-    // what they keep that way. Same contract for what stays in place.
+    // As solvesWithout (which it is for rules 1 and 2), but with rule 3 `current` is gone
+    // through again in its order with `dropped` disabled: a decision that read neither the
+    // dropped clue nor a block left open stands as it was; one that did is decided again on the
+    // spot if its rule still decides it or a what-if does with what is decided before it, and
+    // else left open; deduction then goes on from the open blocks, what-ifs nearest the dropped
+    // clue first. A what-if stays sound with more decided around it, so the deduction found is
+    // sound, but not always the one deduce() from nothing reaches within the what-if's step
+    // limit: callers check what they keep that way. Same contract for what stays in place.
     bool derivesWithout(const Derivation& current, int dropped, int maxRule);
 
     // Enabled clues with undecided blocks, and undecided blocks no enabled clue covers.
@@ -150,6 +154,18 @@ private:
     bool setMask(int clue, std::uint16_t mask, bool black);
     bool applyRule1(int clue, bool& changed);
     bool applyRule2(int clue, bool& changed);
+    // What a pair decides from a snapshot of both windows, seen from `clue`'s side: three
+    // disjoint block sets, each with the colour it takes (-1 for none).
+    struct PairForce {
+        bool contradiction = false;
+        std::uint16_t onlyA = 0;
+        std::uint16_t onlyB = 0;
+        std::uint16_t both = 0;
+        int onlyAColour = -1;
+        int onlyBColour = -1;
+        int bothColour = -1;
+    };
+    PairForce pairForce(int clue, const Pair& pair) const;
     bool examinePair(int clue, const Pair& pair, bool& changed);
     // Rules 1 and 2 to a fixpoint, with at most `budget` deciding steps (a negative budget is
     // unlimited); `exhausted` tells when the budget ran out first.
@@ -160,20 +176,21 @@ private:
     }
     void unassign(int block);  // the clue side of undoing, trail untouched
     void widenReach(int clue, int margin);
+    void noteUsed(int clue);  // a clue the running what-if's contradiction rests on
     // A what-if is a function of the decisions and enabled clues within its reach, so its
     // outcome is kept with a hash of the tiles it covered and reused while that hash holds;
     // the scan of rule 3 meets the same what-ifs again and again, across trials too.
-    bool whatIfRemembered(int block, bool black);  // leaves what it read in lastReach_
+    // Leaves the clues the contradiction rests on in lastReach_.
+    bool whatIfRemembered(int block, bool black);
     bool whatIfKnown(int block, bool black, bool& contradicts);
     Reach tilesOf(const Reach& reach) const;
     std::uint64_t reachHash(const Reach& tiles) const;
     static std::uint64_t blockKey(int block, bool black);
     static std::uint64_t disabledKey(int clue);
     bool deduceQueued(int maxRule, int& grade);
-    // The trail cut to the decisions of `current` that rest on nothing dropped, the rest
-    // undecided with their clues queued; a what-if is dropped when `dropped` is in its reach
-    // (kept in dirty_) or a decision it saw was dropped (kept in waiting_ too).
-    std::size_t dropDependents(const Derivation& current, int dropped, bool keepWhatIfs);
+    // The trail cut to the decisions of `current` that rest on nothing dropped (no what-if
+    // does), the rest undecided (kept in dirty_) with their clues queued.
+    std::size_t dropDependents(const Derivation& current, int dropped);
     // `current` in place again after a trial that cut the trail to `kept`.
     void restore(const Derivation& current, std::size_t kept);
     // Whether the blocks within `radius` rows and columns of `dropped` (now disabled) are deduced
@@ -181,13 +198,19 @@ private:
     // could not be either, so false rejects a trial without a deduction of the board.
     bool windowDerivable(int dropped, int maxRule, int radius);
     void reapply(int block, bool black);  // a block decided again off the trail
-    // One what-if found among `blocks` (undecided ones only), with its consequences.
-    // After each, the waiting what-ifs of `current` that can be are made again.
-    bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade,
-                     const Derivation* current);
-    // A waiting what-if can be made again once every block it saw decided is decided again.
-    bool seenAgain(const Derivation& current, int at) const;
-    bool fireWaiting(const Derivation& current, int& grade, bool& fired);
+    // A block decided again on the trail, with the rule (or what-if reach) behind it.
+    void place(int block, bool black, int clueA, int clueB, const Reach& reach);
+    // Whether the rule that decided the block before (clueB -1 for rule 1) still does now.
+    bool stillDecides(int block, bool black, int clueA, int clueB) const;
+    // Whether a block left open lies in the window of a clue within a what-if's basis.
+    bool invalidNear(const Reach& reach) const;
+    // derivesWithout's pass through `current`; returns where it started (the first decision
+    // resting on `dropped`), with the blocks it left open in invalid_.
+    std::size_t replayWithout(const Derivation& current, int dropped, int maxRule);
+    void clearInvalid();
+    // The what-ifs found in one pass over `blocks` (undecided ones only), each followed by its
+    // consequences; `found` tells whether there was one. False on a contradiction.
+    bool whatIfAmong(std::span<const int> blocks, bool& found, int& grade);
     void byDistance(int clue, std::vector<int>& blocks) const;  // nearest to the clue first
     void noteWhatIf(int block);
     void enqueue(int clue);
@@ -214,6 +237,7 @@ private:
         bool valid = false;
         bool contradicts = false;
         Reach tiles;
+        Reach used;
         std::uint64_t hash = 0;
     };
     int tileColumns_ = 0;
@@ -226,14 +250,17 @@ private:
     std::vector<Outcome> whatIfs_;  // kKept per block and colour
     std::vector<std::uint8_t> nextKept_;
     Reach reach_;               // of the what-if running
+    Reach used_;                // of the what-if running: the clues of its deciding steps
     std::vector<int> clueRow_;  // of each clue's block
     std::vector<int> clueCol_;
     bool reaching_ = false;     // while a what-if runs
-    std::vector<int> dirtyIn_;  // per clue, for solvesWithout: dropped decisions in its window
+    std::vector<int> dirtyIn_;  // per clue, in trials: dropped or invalid blocks in its window
     std::vector<int> dirty_;    // indexes into the derivation of the dropped decisions
-    std::vector<int> waiting_;  // of those, the what-ifs that may be made again as they were
-    std::vector<int> roots_;    // blocks of the dropped decisions that wait for nothing
-    std::vector<int> allBlocks_;
+    // Trials that passed derivesWithout's windows, and those of them refused after all.
+    int passedWindows_ = 0;
+    int refusedLate_ = 0;
+    std::vector<int> invalid_;  // blocks a trial's pass left open
+    std::vector<int> everyBlock_;
     struct Saved {
         int clueA = -1;
         int clueB = -1;
@@ -242,9 +269,7 @@ private:
     };
     std::vector<int> window_;  // for windowDerivable
     std::vector<Saved> saved_;
-    std::vector<int> timeOf_;  // per block, its place in the derivation of a trial
-    std::vector<std::uint8_t> droppedBlock_;
-    std::vector<Reach> reachOf_;  // per decided block, what its what-if read
+    std::vector<Reach> reachOf_;  // per decided block, what its what-if rests on
     Reach lastReach_;
     std::vector<int> queue1_;
     std::vector<int> queue2_;

@@ -72,9 +72,11 @@ public:
     // Trials keep what-ifs that deduction from nothing may not reach within its step limit, so
     // the clue set is checked that way. Where it gets stuck, the latest removal nearest to the
     // open blocks is undone and deduction goes on from there, until it gets through; then the
-    // check from nothing again.
-    void repair(int rule) {
-        while (grade(rule) == 0 && !removed_.empty()) {
+    // check from nothing again. Returns the grade of what is kept (0 if even every removal
+    // undone falls short).
+    int repair(int rule) {
+        int found = grade(rule);
+        while (found == 0 && !removed_.empty()) {
             do {
                 std::size_t back = removed_.size() - 1;
                 for (const int margin : {1, 2, 3}) {
@@ -93,7 +95,9 @@ public:
                 int ignored = 0;
                 deducer_.deduce(rule, ignored);
             } while (!deducer_.solved() && !removed_.empty());
+            found = grade(rule);
         }
+        return found;
     }
 
     // The hardest rule the current clues need, 0 when deduction within `rule` falls short.
@@ -175,25 +179,30 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
     GenerateResult result;
     const int maxGrade = std::clamp(options.maxGrade, kGradeSingle, kGradeWhatIf);
     const std::vector<int> full = fullClues(picture.width, picture.height, picture.bits);
-    const SolveResult check = solve(picture.width, picture.height, full);
-    if (check.status != SolveStatus::kUnique) {
-        result.status = GenerateStatus::kAmbiguous;
-        return result;
-    }
-    if (check.grade > maxGrade) {
-        result.status = GenerateStatus::kTooHard;
-        result.grade = check.grade;
-        return result;
-    }
+    // Deduction that decides every block within the grade shows the picture is the one
+    // solution; only a picture it does not get through needs the solver, to tell why. The
+    // thinner deduces with the what-if outcomes it keeps, which its first pass meets again.
+    const auto checkFull = [&](Thinner& thinner) {
+        if (thinner.grade(maxGrade) > 0) {
+            return true;
+        }
+        const SolveResult check = solve(picture.width, picture.height, full);
+        result.status = check.status == SolveStatus::kUnique ? GenerateStatus::kTooHard
+                                                             : GenerateStatus::kAmbiguous;
+        result.grade = check.status == SolveStatus::kUnique ? check.grade : 0;
+        return false;
+    };
 
     if (options.whatIf && maxGrade >= kGradeWhatIf) {
         for (int attempt = 0; attempt < kWhatIfTries; ++attempt) {
             Thinner thinner(
                 picture, full,
                 pictureSeed(picture, options.seed + static_cast<std::uint64_t>(attempt)));
+            if (attempt == 0 && !checkFull(thinner)) {
+                return result;
+            }
             thinner.pass(kGradeWhatIf);
-            thinner.repair(maxGrade);
-            const int grade = thinner.grade(maxGrade);
+            const int grade = thinner.repair(maxGrade);
             if (attempt == 0 || grade == kGradeWhatIf) {
                 result.status = GenerateStatus::kOk;
                 result.grade = grade;
@@ -207,15 +216,17 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
     }
 
     Thinner thinner(picture, full, pictureSeed(picture, options.seed));
+    if (!checkFull(thinner)) {
+        return result;
+    }
     // Pairwise reasoning is cheap enough to try every clue; what-if reasoning then removes
     // some of what is left.
     thinner.pass(std::min(maxGrade, kGradePair));
     if (maxGrade >= kGradeWhatIf) {
         thinner.pass(kGradeWhatIf);
     }
-    thinner.repair(maxGrade);
     result.status = GenerateStatus::kOk;
-    result.grade = thinner.grade(maxGrade);
+    result.grade = thinner.repair(maxGrade);
     result.clues = thinner.clues(full, result.clueCount);
     return result;
 }

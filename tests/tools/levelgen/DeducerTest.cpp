@@ -6,6 +6,7 @@
 #include "tools/levelgen/DeducerInternal.h"
 #include "tools/levelgen/Picture.h"
 #include "tools/levelgen/Random.h"
+#include "tools/levelgen/Solver.h"
 
 namespace vantorelle::levelgen {
 namespace {
@@ -133,6 +134,35 @@ TEST(DeducerTest, TrialsKeepingWhatIfsAreSoundAndRestore) {
         EXPECT_GT(solvable, 0);
         EXPECT_GE(agreed * 10, solvable * 9) << "rule " << rule;
         EXPECT_LE(beyond * 50, agreed) << "rule " << rule;
+    }
+}
+
+// A checkerboard's clues leave rules 1 and 2 stuck: from a deduction that does not decide every
+// block, no trial removal gets through, with what-ifs kept or not, and what was in place stays.
+TEST(DeducerTest, TrialsFromAnUnfinishedDeductionFail) {
+    const int size = 8;
+    std::vector<bool> bits(size * size);
+    for (int block = 0; block < size * size; ++block) {
+        bits[block] = (block / size + block % size) % 2 == 1;
+    }
+    const std::vector<int> clues = fullClues(size, size, bits);
+    for (const int rule : {2, 3}) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        Deducer deducer(size, size, clues);
+        deducer.setSolution(bits);
+        int grade = 0;
+        deducer.deduce(kGradePair, grade);
+        ASSERT_FALSE(deducer.solved());
+        Deducer::Derivation accepted;
+        deducer.saveDerivation(accepted);
+        for (int clue = 0; clue < deducer.clueCount(); ++clue) {
+            deducer.setEnabled(clue, false);
+            EXPECT_FALSE(deducer.derivesWithout(accepted, clue, rule)) << clue;
+            deducer.setEnabled(clue, true);
+            Deducer::Derivation restored;
+            deducer.saveDerivation(restored);
+            ASSERT_EQ(restored.blocks, accepted.blocks);
+        }
     }
 }
 
