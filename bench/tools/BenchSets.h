@@ -58,6 +58,38 @@ inline std::vector<std::vector<int>> randomClueSets(int width, int height, int c
     return sets;
 }
 
+// The clues of a level generated at grade 1 from a random picture; empty when generation failed.
+inline std::vector<int> generatedClues(int width, int height, Random& random) {
+    Picture picture;
+    picture.name = "bench";
+    picture.width = width;
+    picture.height = height;
+    picture.bits.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t block = 0; block < picture.bits.size(); ++block) {
+        picture.bits[block] = random.below(2) == 1;
+    }
+    const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
+    return made.status == GenerateStatus::kOk ? made.clues : std::vector<int>{};
+}
+
+// The blocks that hold a clue, in block order.
+inline std::vector<int> clueBlocks(const std::vector<int>& clues) {
+    std::vector<int> blocks;
+    for (int block = 0; block < static_cast<int>(clues.size()); ++block) {
+        if (clues[block] >= 0) {
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+// A random order of `items` (Fisher-Yates, the same on every machine).
+inline void shuffle(std::vector<int>& items, Random& random) {
+    for (std::size_t at = items.size(); at > 1; --at) {
+        std::swap(items[at - 1], items[random.below(static_cast<std::uint32_t>(at))]);
+    }
+}
+
 // Hard sets made from generated levels (the clues of random pictures thinned at grade 1):
 // kMultiple boards lose clues in a random order until a second solution appears (found by
 // halving the count), then `spread` times as many; kNone boards have one clue moved by one
@@ -68,27 +100,14 @@ inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int 
     Random random(seed);
     std::vector<std::vector<int>> sets;
     for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        Picture picture;
-        picture.name = "bench";
-        picture.width = width;
-        picture.height = height;
-        picture.bits.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
-            picture.bits[block] = random.below(2) == 1;
-        }
-        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
-        if (made.status != GenerateStatus::kOk) {
+        const std::vector<int> made = generatedClues(width, height, random);
+        if (made.empty()) {
             continue;
         }
-        std::vector<int> order;
-        for (int block = 0; block < width * height; ++block) {
-            if (made.clues[block] >= 0) {
-                order.push_back(block);
-            }
-        }
+        std::vector<int> order = clueBlocks(made);
         if (kind == SolveStatus::kNone) {
             for (int tries = 0; tries < 16; ++tries) {
-                std::vector<int> clues = made.clues;
+                std::vector<int> clues = made;
                 int& clue = clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
                 clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
                 if (solve(width, height, clues).status == SolveStatus::kNone) {
@@ -98,11 +117,9 @@ inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int 
             }
             continue;
         }
-        for (std::size_t at = order.size(); at > 1; --at) {
-            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-        }
+        shuffle(order, random);
         auto removed = [&](std::size_t cut) {
-            std::vector<int> clues = made.clues;
+            std::vector<int> clues = made;
             for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
                 clues[order[at]] = -1;
             }
@@ -128,28 +145,13 @@ inline std::vector<std::vector<int>> shareRemovedClueSets(int width, int height,
     Random random(seed);
     std::vector<std::vector<int>> sets;
     for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        Picture picture;
-        picture.name = "bench";
-        picture.width = width;
-        picture.height = height;
-        picture.bits.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t block = 0; block < picture.bits.size(); ++block) {
-            picture.bits[block] = random.below(2) == 1;
-        }
-        const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
-        if (made.status != GenerateStatus::kOk) {
+        const std::vector<int> made = generatedClues(width, height, random);
+        if (made.empty()) {
             continue;
         }
-        std::vector<int> order;
-        for (int block = 0; block < width * height; ++block) {
-            if (made.clues[block] >= 0) {
-                order.push_back(block);
-            }
-        }
-        for (std::size_t at = order.size(); at > 1; --at) {
-            std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-        }
-        std::vector<int> clues = made.clues;
+        std::vector<int> order = clueBlocks(made);
+        shuffle(order, random);
+        std::vector<int> clues = made;
         for (std::size_t at = 0; at < order.size() / divisor; ++at) {
             clues[order[at]] = -1;
         }

@@ -110,15 +110,8 @@ Verdict ourVerdict(const PeerBoard& board) {
 // count of removed clues is searched by halving: more removed never means fewer solutions),
 // then `spread` times as many removed: far apart choices, several solutions.
 PeerBoard withCluesRemoved(const PeerBoard& board, Random& random, std::size_t spread) {
-    std::vector<int> order;
-    for (int block = 0; block < static_cast<int>(board.clues.size()); ++block) {
-        if (board.clues[block] >= 0) {
-            order.push_back(block);
-        }
-    }
-    for (std::size_t at = order.size(); at > 1; --at) {
-        std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-    }
+    std::vector<int> order = clueBlocks(board.clues);
+    shuffle(order, random);
     auto removed = [&](std::size_t count) {
         PeerBoard made = board;
         for (std::size_t at = 0; at < count; ++at) {
@@ -138,15 +131,8 @@ PeerBoard withCluesRemoved(const PeerBoard& board, Random& random, std::size_t s
 // The board with a random `1 / divisor` of its clues removed: many far apart choices, so a
 // solver must find one solution and then prove a second.
 PeerBoard withShareRemoved(const PeerBoard& board, Random& random, std::size_t divisor) {
-    std::vector<int> order;
-    for (int block = 0; block < static_cast<int>(board.clues.size()); ++block) {
-        if (board.clues[block] >= 0) {
-            order.push_back(block);
-        }
-    }
-    for (std::size_t at = order.size(); at > 1; --at) {
-        std::swap(order[at - 1], order[random.below(static_cast<std::uint32_t>(at))]);
-    }
+    std::vector<int> order = clueBlocks(board.clues);
+    shuffle(order, random);
     PeerBoard made = board;
     for (std::size_t at = 0; at < order.size() / divisor; ++at) {
         made.clues[order[at]] = -1;

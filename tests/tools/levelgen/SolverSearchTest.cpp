@@ -51,6 +51,19 @@ long long countByBruteForce(int width, int height, const std::vector<int>& clues
     return found;
 }
 
+// The clues of a random picture, each kept with a chance of `keepPercent` in 100.
+std::vector<int> pictureClues(int width, int height, std::uint32_t keepPercent, Random& random) {
+    std::vector<bool> picture(static_cast<std::size_t>(width) * height);
+    for (std::size_t block = 0; block < picture.size(); ++block) {
+        picture[block] = random.below(2) == 1;
+    }
+    std::vector<int> clues = fullClues(width, height, picture);
+    for (int& clue : clues) {
+        clue = random.below(100) < keepPercent ? clue : -1;
+    }
+    return clues;
+}
+
 // The blocks the search decides with the rest as the deducer has them (free blocks white).
 std::vector<bool> colouring(const Deducer& deducer, const SolverSearch& search) {
     std::vector<bool> bits(deducer.blockCount());
@@ -88,16 +101,9 @@ TEST_P(SolverSearchEnumerationTest, ListsEverySolutionOnce) {
         const int width = 1 + static_cast<int>(random.below(param.maxSide));
         const int height = std::min(1 + static_cast<int>(random.below(param.maxSide)),
                                     20 / width);  // up to 20 blocks
-        std::vector<bool> picture(width * height);
-        for (std::size_t block = 0; block < picture.size(); ++block) {
-            picture[block] = random.below(2) == 1;
-        }
-        std::vector<int> clues = fullClues(width, height, picture);
-        const std::uint32_t keep = 20 + random.below(70);
+        std::vector<int> clues = pictureClues(width, height, 20 + random.below(70), random);
         for (int& clue : clues) {
-            if (random.below(100) >= keep) {
-                clue = -1;
-            } else if (param.arbitrary && random.below(4) == 0) {
+            if (clue >= 0 && param.arbitrary && random.below(4) == 0) {
                 clue = static_cast<int>(random.below(10));
             }
         }
@@ -152,14 +158,8 @@ TEST(SolverSearchTest, SolutionsOfLargeOpenBoardsMeetTheClues) {
     for (const int side : {30, 50}) {
         for (const bool restless : {false, true}) {
             for (const std::uint32_t removedPercent : {10u, 17u, 33u, 50u}) {
-                std::vector<bool> picture(side * side);
-                for (std::size_t block = 0; block < picture.size(); ++block) {
-                    picture[block] = random.below(2) == 1;
-                }
-                std::vector<int> clues = fullClues(side, side, picture);
-                for (int& clue : clues) {
-                    clue = random.below(100) < removedPercent ? -1 : clue;
-                }
+                const std::vector<int> clues =
+                    pictureClues(side, side, 100 - removedPercent, random);
                 SCOPED_TRACE(std::to_string(side) + " " + std::to_string(removedPercent) +
                              (restless ? " restless" : ""));
                 Deducer deducer(side, side, clues);
