@@ -3,6 +3,7 @@
 // Boards for the levelgen benchmarks, the same on every run.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "tools/levelgen/Generator.h"
@@ -90,6 +91,25 @@ inline void shuffle(std::vector<int>& items, Random& random) {
     }
 }
 
+// Up to `count` sets, each `derive(clues, random)` of a level generated at grade 1 from a random
+// picture (nothing when it gives none); four levels at most per set.
+template <typename Derive>
+std::vector<std::vector<int>> fromGeneratedLevels(int width, int height, int count,
+                                                  std::uint64_t seed, Derive derive) {
+    Random random(seed);
+    std::vector<std::vector<int>> sets;
+    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
+        const std::vector<int> made = generatedClues(width, height, random);
+        if (made.empty()) {
+            continue;
+        }
+        if (std::optional<std::vector<int>> set = derive(made, random)) {
+            sets.push_back(std::move(*set));
+        }
+    }
+    return sets;
+}
+
 // Hard sets made from generated levels (the clues of random pictures thinned at grade 1):
 // kMultiple boards lose clues in a random order until a second solution appears (found by
 // halving the count), then `spread` times as many; kNone boards have one clue moved by one
@@ -97,67 +117,57 @@ inline void shuffle(std::vector<int>& items, Random& random) {
 inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int count,
                                                      std::uint64_t seed, SolveStatus kind,
                                                      std::size_t spread = 2) {
-    Random random(seed);
-    std::vector<std::vector<int>> sets;
-    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        const std::vector<int> made = generatedClues(width, height, random);
-        if (made.empty()) {
-            continue;
-        }
-        std::vector<int> order = clueBlocks(made);
-        if (kind == SolveStatus::kNone) {
-            for (int tries = 0; tries < 16; ++tries) {
-                std::vector<int> clues = made;
-                int& clue = clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
-                clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
-                if (solve(width, height, clues).status == SolveStatus::kNone) {
-                    sets.push_back(std::move(clues));
-                    break;
+    return fromGeneratedLevels(
+        width, height, count, seed,
+        [&](const std::vector<int>& made, Random& random) -> std::optional<std::vector<int>> {
+            std::vector<int> order = clueBlocks(made);
+            if (kind == SolveStatus::kNone) {
+                for (int tries = 0; tries < 16; ++tries) {
+                    std::vector<int> clues = made;
+                    int& clue =
+                        clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
+                    clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
+                    if (solve(width, height, clues).status == SolveStatus::kNone) {
+                        return clues;
+                    }
                 }
+                return std::nullopt;
             }
-            continue;
-        }
-        shuffle(order, random);
-        auto removed = [&](std::size_t cut) {
-            std::vector<int> clues = made;
-            for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
-                clues[order[at]] = -1;
+            shuffle(order, random);
+            auto removed = [&](std::size_t cut) {
+                std::vector<int> clues = made;
+                for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
+                    clues[order[at]] = -1;
+                }
+                return clues;
+            };
+            std::size_t low = 0;
+            std::size_t high = order.size();
+            while (high - low > 1) {
+                const std::size_t middle = (low + high) / 2;
+                const bool unique =
+                    solve(width, height, removed(middle)).status == SolveStatus::kUnique;
+                (unique ? low : high) = middle;
             }
-            return clues;
-        };
-        std::size_t low = 0;
-        std::size_t high = order.size();
-        while (high - low > 1) {
-            const std::size_t middle = (low + high) / 2;
-            const bool unique =
-                solve(width, height, removed(middle)).status == SolveStatus::kUnique;
-            (unique ? low : high) = middle;
-        }
-        sets.push_back(removed(high * spread));
-    }
-    return sets;
+            return removed(high * spread);
+        });
 }
 
 // Generated levels (random pictures thinned at grade 1) with a random `1 / divisor` of their
 // clues removed: many far apart choices, so the solver finds one solution and proves another.
 inline std::vector<std::vector<int>> shareRemovedClueSets(int width, int height, int count,
                                                           std::uint64_t seed, std::size_t divisor) {
-    Random random(seed);
-    std::vector<std::vector<int>> sets;
-    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        const std::vector<int> made = generatedClues(width, height, random);
-        if (made.empty()) {
-            continue;
-        }
-        std::vector<int> order = clueBlocks(made);
-        shuffle(order, random);
-        std::vector<int> clues = made;
-        for (std::size_t at = 0; at < order.size() / divisor; ++at) {
-            clues[order[at]] = -1;
-        }
-        sets.push_back(std::move(clues));
-    }
-    return sets;
+    return fromGeneratedLevels(
+        width, height, count, seed,
+        [&](const std::vector<int>& made, Random& random) -> std::optional<std::vector<int>> {
+            std::vector<int> order = clueBlocks(made);
+            shuffle(order, random);
+            std::vector<int> clues = made;
+            for (std::size_t at = 0; at < order.size() / divisor; ++at) {
+                clues[order[at]] = -1;
+            }
+            return clues;
+        });
 }
 
 }  // namespace vantorelle::levelgen::bench
