@@ -6,8 +6,6 @@
 namespace vantorelle::levelgen {
 namespace {
 
-constexpr double kActivityDecay = 0.95;
-
 long long luby(long long index) {
     long long size = 1;
     long long sequence = 0;
@@ -72,11 +70,15 @@ SolverSearch::SolverSearch(const Deducer& deducer, SearchLimits limits) : limits
     position_.assign(variables_, 0);
     phase_.assign(variables_, 0);
     seen_.assign(variables_, 0);
-    activity_.assign(variables_, 0);
-    heapAt_.assign(variables_, -1);
-    for (int variable = 0; variable < variables_; ++variable) {
-        heapInsert(variable);
+    // The queue starts in reverse block order, so that the first decisions sweep the board in
+    // row-major order: each next to the last, where the counters are tightest.
+    older_.assign(variables_, -1);
+    newer_.assign(variables_, -1);
+    stamp_.assign(variables_, 0);
+    for (int variable = variables_ - 1; variable >= 0; --variable) {
+        enqueueNewest(variable);
     }
+    search_ = newest_;
     // Counters that force something from the start (none at a fixpoint of rule 1, but the
     // search must not rest on that).
     for (int counter = 0; counter < static_cast<int>(counters_.size()) && !unsatisfiable_;
@@ -123,8 +125,8 @@ void SolverSearch::backtrack(int toLevel) {
         phase_[variable] = black ? 1 : 0;
         value_[variable] = -1;
         reason_[variable] = kNoReason;
-        if (heapAt_[variable] < 0) {
-            heapInsert(variable);
+        if (stamp_[variable] > stamp_[search_]) {
+            search_ = variable;
         }
     }
     trail_.resize(keep);
@@ -246,6 +248,7 @@ void SolverSearch::explain(int variable, std::vector<Lit>& out) const {
 
 int SolverSearch::analyse(std::vector<Lit>& learned) {
     learned.assign(1, 0);
+    bumped_.clear();
     int pending = 0;
     std::size_t at = trail_.size();
     Lit literal = 0;
@@ -257,7 +260,7 @@ int SolverSearch::analyse(std::vector<Lit>& learned) {
                 continue;
             }
             seen_[variable] = 1;
-            bump(variable);
+            bumped_.push_back(variable);
             if (levelOf_[variable] >= level()) {
                 ++pending;
             } else {
@@ -275,6 +278,11 @@ int SolverSearch::analyse(std::vector<Lit>& learned) {
         explain(variableOf(literal), reasonScratch_);
     }
     learned[0] = literal ^ 1;
+    // To the front in their old order, so the queue keeps what it knew of them.
+    std::sort(bumped_.begin(), bumped_.end(), [&](int a, int b) { return stamp_[a] < stamp_[b]; });
+    for (const int variable : bumped_) {
+        bump(variable);
+    }
     int back = 0;
     for (std::size_t other = 1; other < learned.size(); ++other) {
         seen_[variableOf(learned[other])] = 0;
@@ -346,79 +354,36 @@ void SolverSearch::reduceLearned() {
     }
 }
 
+void SolverSearch::enqueueNewest(int variable) {
+    older_[variable] = newest_;
+    newer_[variable] = -1;
+    if (newest_ >= 0) {
+        newer_[newest_] = variable;
+    }
+    newest_ = variable;
+    stamp_[variable] = ++stamps_;
+}
+
 void SolverSearch::bump(int variable) {
-    activity_[variable] += increment_;
-    if (activity_[variable] > 1e100) {
-        for (double& activity : activity_) {
-            activity *= 1e-100;
-        }
-        increment_ *= 1e-100;
+    if (variable == newest_) {
+        return;
     }
-    if (heapAt_[variable] >= 0) {
-        heapUp(heapAt_[variable]);
+    // Unlinked and queued as the newest; decisions start from it when it is unassigned.
+    if (older_[variable] >= 0) {
+        newer_[older_[variable]] = newer_[variable];
     }
-}
-
-void SolverSearch::heapInsert(int variable) {
-    heapAt_[variable] = static_cast<int>(heap_.size());
-    heap_.push_back(variable);
-    heapUp(heapAt_[variable]);
-}
-
-void SolverSearch::heapUp(int at) {
-    const int variable = heap_[at];
-    while (at > 0) {
-        const int parent = (at - 1) / 2;
-        if (!before(variable, heap_[parent])) {
-            break;
-        }
-        heap_[at] = heap_[parent];
-        heapAt_[heap_[at]] = at;
-        at = parent;
+    older_[newer_[variable]] = older_[variable];
+    enqueueNewest(variable);
+    if (value_[variable] < 0) {
+        search_ = variable;
     }
-    heap_[at] = variable;
-    heapAt_[variable] = at;
-}
-
-void SolverSearch::heapDown(int at) {
-    const int variable = heap_[at];
-    const int size = static_cast<int>(heap_.size());
-    for (;;) {
-        int child = 2 * at + 1;
-        if (child >= size) {
-            break;
-        }
-        if (child + 1 < size && before(heap_[child + 1], heap_[child])) {
-            ++child;
-        }
-        if (!before(heap_[child], variable)) {
-            break;
-        }
-        heap_[at] = heap_[child];
-        heapAt_[heap_[at]] = at;
-        at = child;
-    }
-    heap_[at] = variable;
-    heapAt_[variable] = at;
-}
-
-int SolverSearch::heapPop() {
-    const int top = heap_.front();
-    heapAt_[top] = -1;
-    const int last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) {
-        heap_.front() = last;
-        heapAt_[last] = 0;
-        heapDown(0);
-    }
-    return top;
 }
 
 int SolverSearch::decide() {
-    while (!heap_.empty()) {
-        const int variable = heapPop();
+    // Nothing newer than search_ is unassigned.
+    for (int variable = search_; variable >= 0; variable = older_[variable]) {
         if (value_[variable] < 0) {
+            search_ = variable;
             return variable;
         }
     }
@@ -448,7 +413,6 @@ bool SolverSearch::findSolution() {
                 excluding_.push_back(0);
                 assign(learned[0], static_cast<int>(clauses_.size()) - 1);
             }
-            increment_ /= kActivityDecay;
             if (--untilRestart <= 0) {
                 backtrack(0);
                 reduceLearned();

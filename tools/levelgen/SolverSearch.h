@@ -4,9 +4,9 @@
 // conflict-driven one. Each open clue is a counter over its undecided blocks ("exactly this many
 // black"): a clue at its count turns its other blocks white, one that needs all its open blocks
 // turns them black, and one past either bound is a conflict whose blocks explain it. Every
-// conflict is traced back to the first decision point it passes through and learned as a clause,
-// so the search never walks into the same dead end twice; decisions follow the blocks most
-// involved in recent conflicts, colours are kept across restarts (phase saving).
+// conflict is traced back until a single block of the last decision explains it, and learned as
+// a clause, so the search never walks into the same dead end twice; decisions follow the blocks
+// of the latest conflicts, and colours are kept across backtracks and restarts (phase saving).
 //
 // Finding a second solution is the same search with the first one ruled out by a clause, which
 // keeps every lesson of the first run: most boards with several solutions show it within a few
@@ -41,11 +41,11 @@ public:
     // so far; false when there is none.
     bool findSolution();
 
-    // Rules out the last solution found.
+    // Rules out the last solution found (findSolution() gave true before).
     void excludeLast();
 
-    // The last solution's colour of an undecided covered block.
-    bool black(int block) const { return model_[slotOf_[block]] != 0; }
+    // The last solution's colour of a block it decided (false for any other block).
+    bool black(int block) const { return slotOf_[block] >= 0 && model_[slotOf_[block]] != 0; }
 
     // Colours to try first, per block (1 = black), for blocks without a colour of their own yet.
     void setPhase(const std::vector<std::uint8_t>& colours);
@@ -88,16 +88,13 @@ private:
     void addClause(const std::vector<Lit>& literals);
     void reduceLearned();
     int decide();  // an unassigned variable, -1 when all are assigned
-    void bump(int variable);
 
-    // The variable heap, by activity (ties by variable: row-major order).
-    bool before(int a, int b) const {
-        return activity_[a] > activity_[b] || (activity_[a] == activity_[b] && a < b);
-    }
-    void heapInsert(int variable);
-    void heapUp(int at);
-    void heapDown(int at);
-    int heapPop();
+    // Decisions take the unassigned variable last moved to the front of a queue: a conflict
+    // moves the variables it ran through there, so the search stays with the blocks of recent
+    // conflicts (a move is constant time, where a heap by activity costs a logarithm per
+    // decision, most of the search's time on boards with few conflicts).
+    void enqueueNewest(int variable);
+    void bump(int variable);  // to the front of the queue
 
     SearchLimits limits_;
     std::vector<int> slotOf_;  // per block: its variable, -1 when not one
@@ -123,15 +120,18 @@ private:
     std::size_t head_ = 0;
     bool unsatisfiable_ = false;
 
-    std::vector<double> activity_;
-    double increment_ = 1;
-    std::vector<int> heap_;
-    std::vector<int> heapAt_;  // per variable: its place in heap_, -1 when out
+    std::vector<int> older_;  // per variable: the next older in the queue, -1 at the end
+    std::vector<int> newer_;
+    std::vector<long long> stamp_;  // per variable: when it was last queued
+    long long stamps_ = 0;
+    int newest_ = -1;
+    int search_ = -1;  // no variable newer than this one is unassigned
 
     std::vector<std::uint8_t> model_;
     std::vector<Lit> conflict_;
     std::vector<std::uint8_t> seen_;
     std::vector<Lit> reasonScratch_;
+    std::vector<int> bumped_;  // the variables a conflict ran through
 };
 
 }  // namespace vantorelle::levelgen
