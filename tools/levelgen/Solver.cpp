@@ -22,13 +22,20 @@ bool hasFreeBlock(const Deducer& deducer) {
 
 // A short walk from random colours, in flips per block that matters. Boards with many solutions
 // often end on one; where it stops short, its colours still meet most clues, and the search
-// that starts from them meets far fewer conflicts than from colours of no meaning.
+// that starts from them meets far fewer conflicts than from colours of no meaning. It pays
+// where deduction left most of the board open; where it left less, as on boards just short of
+// a unique solution, the search alone is quicker.
 constexpr long long kWalkFlips = 2;
 constexpr long long kWalkBaseFlips = 100;
+constexpr int kWalkOpenPercent = 50;
 
-// Whether the walk found a solution; `colours` gets where it ended either way (empty when no
-// block matters).
+// Whether the walk found a solution; `colours` gets where it ended either way (empty when it
+// did not run).
 bool shortWalk(const Deducer& deducer, std::vector<std::uint8_t>& colours) {
+    const int open = deducer.blockCount() - deducer.decidedCount();
+    if (open * 100 < kWalkOpenPercent * deducer.blockCount()) {
+        return false;
+    }
     Walk walk(deducer);
     if (walk.blocks().empty()) {
         return false;
