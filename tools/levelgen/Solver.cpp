@@ -33,7 +33,8 @@ constexpr int kWalkOpenPercent = 50;
 // did not run).
 bool shortWalk(const Deducer& deducer, std::vector<std::uint8_t>& colours) {
     const int open = deducer.blockCount() - deducer.decidedCount();
-    if (open * 100 < kWalkOpenPercent * deducer.blockCount()) {
+    if (static_cast<long long>(open) * 100 <
+        static_cast<long long>(kWalkOpenPercent) * deducer.blockCount()) {
         return false;
     }
     Walk walk(deducer);
