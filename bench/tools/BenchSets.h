@@ -3,6 +3,7 @@
 // Boards for the levelgen benchmarks, the same on every run.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "tools/levelgen/Generator.h"
@@ -58,6 +59,20 @@ inline std::vector<std::vector<int>> randomClueSets(int width, int height, int c
     return sets;
 }
 
+// The clues of a level generated at grade 1 from a random picture; empty when generation failed.
+inline std::vector<int> generatedClues(int width, int height, Random& random) {
+    Picture picture;
+    picture.name = "bench";
+    picture.width = width;
+    picture.height = height;
+    picture.bits.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t block = 0; block < picture.bits.size(); ++block) {
+        picture.bits[block] = random.below(2) == 1;
+    }
+    const GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
+    return made.status == GenerateStatus::kOk ? made.clues : std::vector<int>{};
+}
+
 // The blocks that hold a clue, in block order.
 inline std::vector<int> clueBlocks(const std::vector<int>& clues) {
     std::vector<int> blocks;
@@ -69,25 +84,30 @@ inline std::vector<int> clueBlocks(const std::vector<int>& clues) {
     return blocks;
 }
 
-// Fisher-Yates with the benchmarks' own generator, so the sets stay the same everywhere.
-inline void shuffle(std::vector<int>& values, Random& random) {
-    for (std::size_t at = values.size(); at > 1; --at) {
-        std::swap(values[at - 1], values[random.below(static_cast<std::uint32_t>(at))]);
+// A random order of `items` (Fisher-Yates, the same on every machine).
+inline void shuffle(std::vector<int>& items, Random& random) {
+    for (std::size_t at = items.size(); at > 1; --at) {
+        std::swap(items[at - 1], items[random.below(static_cast<std::uint32_t>(at))]);
     }
 }
 
-// The clues of a generated level: a random picture thinned at grade 1 (empty when it gave none).
-inline std::vector<int> generatedClues(int width, int height, Random& random) {
-    Picture picture;
-    picture.name = "bench";
-    picture.width = width;
-    picture.height = height;
-    picture.bits.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t block = 0; block < picture.bits.size(); ++block) {
-        picture.bits[block] = random.below(2) == 1;
+// Up to `count` sets, each `derive(clues, random)` of a level generated at grade 1 from a random
+// picture (nothing when it gives none); four levels at most per set.
+template <typename Derive>
+std::vector<std::vector<int>> fromGeneratedLevels(int width, int height, int count,
+                                                  std::uint64_t seed, Derive derive) {
+    Random random(seed);
+    std::vector<std::vector<int>> sets;
+    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
+        const std::vector<int> made = generatedClues(width, height, random);
+        if (made.empty()) {
+            continue;
+        }
+        if (std::optional<std::vector<int>> set = derive(made, random)) {
+            sets.push_back(std::move(*set));
+        }
     }
-    GenerateResult made = generateLevel(picture, {random.next(), kGradeSingle});
-    return made.status == GenerateStatus::kOk ? std::move(made.clues) : std::vector<int>{};
+    return sets;
 }
 
 // Hard sets made from generated levels (the clues of random pictures thinned at grade 1):
@@ -97,66 +117,57 @@ inline std::vector<int> generatedClues(int width, int height, Random& random) {
 inline std::vector<std::vector<int>> derivedClueSets(int width, int height, int count,
                                                      std::uint64_t seed, SolveStatus kind,
                                                      std::size_t spread = 2) {
-    Random random(seed);
-    std::vector<std::vector<int>> sets;
-    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        const std::vector<int> level = generatedClues(width, height, random);
-        if (level.empty()) {
-            continue;
-        }
-        std::vector<int> order = clueBlocks(level);
-        if (kind == SolveStatus::kNone) {
-            for (int tries = 0; tries < 16; ++tries) {
-                std::vector<int> clues = level;
-                int& clue = clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
-                clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
-                if (solve(width, height, clues).status == SolveStatus::kNone) {
-                    sets.push_back(std::move(clues));
-                    break;
+    return fromGeneratedLevels(
+        width, height, count, seed,
+        [&](const std::vector<int>& made, Random& random) -> std::optional<std::vector<int>> {
+            std::vector<int> order = clueBlocks(made);
+            if (kind == SolveStatus::kNone) {
+                for (int tries = 0; tries < 16; ++tries) {
+                    std::vector<int> clues = made;
+                    int& clue =
+                        clues[order[random.below(static_cast<std::uint32_t>(order.size()))]];
+                    clue = clue == 0 ? 1 : clue == 9 ? 8 : clue + (random.below(2) == 0 ? -1 : 1);
+                    if (solve(width, height, clues).status == SolveStatus::kNone) {
+                        return clues;
+                    }
                 }
+                return std::nullopt;
             }
-            continue;
-        }
-        shuffle(order, random);
-        auto removed = [&](std::size_t cut) {
-            std::vector<int> clues = level;
-            for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
-                clues[order[at]] = -1;
+            shuffle(order, random);
+            auto removed = [&](std::size_t cut) {
+                std::vector<int> clues = made;
+                for (std::size_t at = 0; at < std::min(cut, order.size()); ++at) {
+                    clues[order[at]] = -1;
+                }
+                return clues;
+            };
+            std::size_t low = 0;
+            std::size_t high = order.size();
+            while (high - low > 1) {
+                const std::size_t middle = (low + high) / 2;
+                const bool unique =
+                    solve(width, height, removed(middle)).status == SolveStatus::kUnique;
+                (unique ? low : high) = middle;
             }
-            return clues;
-        };
-        std::size_t low = 0;
-        std::size_t high = order.size();
-        while (high - low > 1) {
-            const std::size_t middle = (low + high) / 2;
-            const bool unique =
-                solve(width, height, removed(middle)).status == SolveStatus::kUnique;
-            (unique ? low : high) = middle;
-        }
-        sets.push_back(removed(high * spread));
-    }
-    return sets;
+            return removed(high * spread);
+        });
 }
 
 // Generated levels (random pictures thinned at grade 1) with a random `1 / divisor` of their
 // clues removed: many far apart choices, so the solver finds one solution and proves another.
 inline std::vector<std::vector<int>> shareRemovedClueSets(int width, int height, int count,
                                                           std::uint64_t seed, std::size_t divisor) {
-    Random random(seed);
-    std::vector<std::vector<int>> sets;
-    for (int attempt = 0; static_cast<int>(sets.size()) < count && attempt < count * 4; ++attempt) {
-        std::vector<int> clues = generatedClues(width, height, random);
-        if (clues.empty()) {
-            continue;
-        }
-        std::vector<int> order = clueBlocks(clues);
-        shuffle(order, random);
-        for (std::size_t at = 0; at < order.size() / divisor; ++at) {
-            clues[order[at]] = -1;
-        }
-        sets.push_back(std::move(clues));
-    }
-    return sets;
+    return fromGeneratedLevels(
+        width, height, count, seed,
+        [&](const std::vector<int>& made, Random& random) -> std::optional<std::vector<int>> {
+            std::vector<int> order = clueBlocks(made);
+            shuffle(order, random);
+            std::vector<int> clues = made;
+            for (std::size_t at = 0; at < order.size() / divisor; ++at) {
+                clues[order[at]] = -1;
+            }
+            return clues;
+        });
 }
 
 }  // namespace vantorelle::levelgen::bench
