@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/render/TextLayoutSize.h"
 #include "engine/render/TextRasterizer.h"
 
 // clang-format off
@@ -208,27 +208,6 @@ constexpr FaceStyle kFaces[] = {
 constexpr const char* kLatinFamily = "Lato";
 constexpr const char* kCjkFamily = "Vantorelle CJK";
 
-bool hasCjk(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (length == 3 && i + 2 < text.size()) {
-            const unsigned code = (lead & 0x0Fu) << 12 |
-                                  (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
-                return true;
-            }
-        }
-        i += static_cast<std::size_t>(length);
-    }
-    return false;
-}
-
 // The CSS font of a style: the named family (a phone system family the page lacks falls to
 // Lato, as on the desktop), the CJK face first for a CJK text.
 std::string cssFont(const TextStyle& style, bool cjk) {
@@ -258,7 +237,7 @@ struct Laid {
 };
 
 Laid layOut(const std::string& text, const TextStyle& style, bool draw) {
-    const std::string font = cssFont(style, hasCjk(text));
+    const std::string font = cssFont(style, detail::hasCjk(text));
     int out[2] = {0, 0};
     const int pixels = vantorelle_text_layout(
         text.c_str(), font.c_str(), std::max(1.0f, style.fontSize), style.width, style.height,
@@ -266,48 +245,16 @@ Laid layOut(const std::string& text, const TextStyle& style, bool draw) {
     return Laid{out[0], out[1], reinterpret_cast<std::uint8_t*>(pixels)};
 }
 
-constexpr std::size_t kMeasuredTexts = 8192;
-
-std::unordered_map<std::string, Size>& measured() {
-    static std::unordered_map<std::string, Size> sizes;
-    return sizes;
-}
-
-std::string measureKey(const std::string& text, const TextStyle& style) {
-    std::string key = style.fontName;
-    key += '\0';
-    for (float value : {style.fontSize, style.width, style.height}) {
-        key.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    key += static_cast<char>(style.alignment);
-    key += static_cast<char>(style.verticalAlignment);
-    key += text;
-    return key;
-}
-
 }  // namespace
 
-Size measureText(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return {};
-    }
-    auto& sizes = measured();
-    std::string key = measureKey(text, style);
-    if (auto found = sizes.find(key); found != sizes.end()) {
-        return found->second;
-    }
+namespace detail {
+
+Size layOutTextSize(const std::string& text, const TextStyle& style) {
     const Laid laid = layOut(text, style, false);
-    const Size size(float(laid.width), float(laid.height));
-    if (sizes.size() >= kMeasuredTexts) {
-        sizes.clear();
-    }
-    sizes.emplace(std::move(key), size);
-    return size;
+    return Size(float(laid.width), float(laid.height));
 }
 
-void forgetMeasuredTexts() {
-    measured().clear();
-}
+}  // namespace detail
 
 Image rasterizeText(const std::string& text, const TextStyle& style) {
     if (text.empty()) {
