@@ -18,9 +18,9 @@
 // clang-format off
 // Lays `text` out; out[0], out[1]: the picture's size. With `draw`, returns the premultiplied
 // RGBA pixels (malloc'ed, the caller frees), else 0.
-EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, float fontPx,
-                                    float boxWidth, float boxHeight, int align, int valign,
-                                    int draw, int* out), {
+EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr,
+                                    const char* emFontPtr, float fontPx, float boxWidth,
+                                    float boxHeight, int align, int valign, int draw, int* out), {
     const text = UTF8ToString(textPtr);
     const font = UTF8ToString(fontPtr);
     const cache = Module.vantorelleText || (Module.vantorelleText = {});
@@ -29,15 +29,29 @@ EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, fl
                                                               : document.createElement("canvas");
         cache.canvas = canvas;
         cache.context = canvas.getContext("2d", { willReadFrequently: true });
+        cache.em = new Map();
     }
     const context = cache.context;
+    // The face's ascent and descent as shares of its size. The canvas reports them rounded to
+    // whole pixels, so they are read at the size of an em square of 2000 units (Latin faces
+    // use 1000, 2000 or 2048), where they come out as the font's own numbers.
+    const emFont = UTF8ToString(emFontPtr);
+    let em = cache.em.get(emFont);
+    if (em === undefined) {
+        context.font = emFont;
+        const probe = context.measureText("Hg");
+        em = probe.fontBoundingBoxAscent !== undefined
+                 ? { ascent: probe.fontBoundingBoxAscent / 2000,
+                     descent: probe.fontBoundingBoxDescent / 2000 }
+                 : { ascent: 0.8, descent: 0.2 };
+        // The page has loaded its faces before the game starts (boot.js).
+        cache.em.set(emFont, em);
+    }
     context.font = font;
-    const probe = context.measureText("Hg");
-    // Whole-pixel metrics, rounded up as the desktop's hinted ones.
-    const ascent = Math.ceil(probe.fontBoundingBoxAscent !== undefined
-                                  ? probe.fontBoundingBoxAscent : fontPx * 0.8);
-    const descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined
-                                   ? probe.fontBoundingBoxDescent : fontPx * 0.2);
+    // Whole-pixel metrics, each rounded up as the desktop's hinted ones are (a share a
+    // millionth of a pixel over a whole number is that number).
+    const ascent = Math.ceil(em.ascent * fontPx - 1e-6);
+    const descent = Math.ceil(em.descent * fontPx - 1e-6);
     const lineHeight = ascent + descent;
     // Glyphs advance by whole pixels, kerning included, as the desktop's hinted layout places
     // them: a text is as wide there as here, and wraps at the same words.
@@ -210,7 +224,7 @@ constexpr const char* kCjkFamily = "Vantorelle CJK";
 
 // The CSS font of a style: the named family (a phone system family the page lacks falls to
 // Lato, as on the desktop), the CJK face first for a CJK text.
-std::string cssFont(const TextStyle& style, bool cjk) {
+std::string cssFont(const TextStyle& style, bool cjk, float px) {
     std::string family = style.fontName;
     std::string face = "400";
     if (const auto dash = family.rfind('-'); dash != std::string::npos) {
@@ -227,9 +241,11 @@ std::string cssFont(const TextStyle& style, bool cjk) {
         families += "\"" + family + "\", ";
     }
     families += std::string("\"") + kLatinFamily + "\", \"" + kCjkFamily + "\", sans-serif";
-    const float px = std::max(1.0f, style.fontSize);
     return face + " " + std::to_string(px) + "px " + families;
 }
+
+// The size the faces' metrics are read at (vantorelle_text_layout).
+constexpr float kEmSquarePx = 2000;
 
 struct Laid {
     int width = 0, height = 0;
@@ -237,10 +253,13 @@ struct Laid {
 };
 
 Laid layOut(const std::string& text, const TextStyle& style, bool draw) {
-    const std::string font = cssFont(style, detail::hasCjk(text));
+    const bool cjk = detail::hasCjk(text);
+    const float px = std::max(1.0f, style.fontSize);
+    const std::string font = cssFont(style, cjk, px);
+    const std::string emFont = cssFont(style, cjk, kEmSquarePx);
     int out[2] = {0, 0};
     const int pixels = vantorelle_text_layout(
-        text.c_str(), font.c_str(), std::max(1.0f, style.fontSize), style.width, style.height,
+        text.c_str(), font.c_str(), emFont.c_str(), px, style.width, style.height,
         int(style.alignment), int(style.verticalAlignment), draw ? 1 : 0, out);
     return Laid{out[0], out[1], reinterpret_cast<std::uint8_t*>(pixels)};
 }
