@@ -131,6 +131,13 @@ export const tests = {
         // The course bar's height and place follow its text's line heights.
         await like(game, shots['course-start'], 'course-start', 'level 1 opened with its course bar');
         await like(game, shots['course-end'], 'course-end', 'the end of the course');
+        // The sound's Web Audio context, resumed by the page's first touches, plays. (Headless
+        // chromium lets it run before any touch too, so when it started is not seen here.)
+        const audio = await game.page.evaluate(() => {
+            const sdl = window.Module && window.Module.SDL2;
+            return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+        });
+        check(audio === 'running', `the page's sound is ${audio} after the course's touches`);
     }),
 
     // Chromium reports each WebGL error on the console (the first few dozen); a frame that
