@@ -7,7 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <unordered_map>
+
+#include "engine/render/TextLayoutSize.h"
 
 namespace engine {
 
@@ -59,29 +60,6 @@ constexpr FamilySubstitute kSubstitutes[] = {
 // and letters are drawn to match its ideographs, where a Latin face picked for them alone
 // ("第1关") looks thin and small beside them.
 constexpr const char* kCjkFamily = "Noto Sans CJK SC";
-
-// Whether the UTF-8 text holds a character of the CJK blocks (punctuation, kana, ideographs,
-// full-width forms).
-bool hasCjk(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (length == 3 && i + 2 < text.size()) {
-            const unsigned code = (lead & 0x0Fu) << 12 |
-                                  (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
-                return true;
-            }
-        }
-        i += static_cast<std::size_t>(length);
-    }
-    return false;
-}
 
 PangoFontDescription* describeFont(const std::string& fontName, float pixelSize, bool cjkFirst) {
     std::string family = fontName;
@@ -163,7 +141,7 @@ LaidOut layOut(const std::string& text, const TextStyle& style) {
             cairo_font_options_destroy(options);
         }
     } measuring;
-    const bool cjk = hasCjk(text);
+    const bool cjk = detail::hasCjk(text);
     if (!measuring.font || measuring.fontName != style.fontName ||
         measuring.fontSize != style.fontSize || measuring.cjk != cjk) {
         measuring.font.reset(describeFont(style.fontName, style.fontSize, cjk));
@@ -206,52 +184,14 @@ LaidOut layOut(const std::string& text, const TextStyle& style) {
 
 }  // namespace
 
-namespace {
+namespace detail {
 
-// Sizes of the texts measured lately: a scene built again (the level map, every time it is
-// shown) measures the same texts again. Bounded; forgotten all at once when full.
-constexpr std::size_t kMeasuredTexts = 8192;
-
-std::unordered_map<std::string, Size>& measured() {
-    thread_local std::unordered_map<std::string, Size> sizes;
-    return sizes;
-}
-
-std::string measureKey(const std::string& text, const TextStyle& style) {
-    std::string key = style.fontName;
-    key += '\0';
-    for (float value : {style.fontSize, style.width, style.height}) {
-        key.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    key += static_cast<char>(style.alignment);
-    key += static_cast<char>(style.verticalAlignment);
-    key += text;
-    return key;
-}
-
-}  // namespace
-
-Size measureText(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return {};
-    }
-    auto& sizes = measured();
-    std::string key = measureKey(text, style);
-    if (auto found = sizes.find(key); found != sizes.end()) {
-        return found->second;
-    }
+Size layOutTextSize(const std::string& text, const TextStyle& style) {
     const LaidOut laid = layOut(text, style);
-    const Size size(float(laid.width), float(laid.height));
-    if (sizes.size() >= kMeasuredTexts) {
-        sizes.clear();
-    }
-    sizes.emplace(std::move(key), size);
-    return size;
+    return Size(float(laid.width), float(laid.height));
 }
 
-void forgetMeasuredTexts() {
-    measured().clear();
-}
+}  // namespace detail
 
 Image rasterizeText(const std::string& text, const TextStyle& style) {
     if (text.empty()) {

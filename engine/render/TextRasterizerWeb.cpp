@@ -10,17 +10,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/render/TextLayoutSize.h"
 #include "engine/render/TextRasterizer.h"
 
 // clang-format off
 // Lays `text` out; out[0], out[1]: the picture's size. With `draw`, returns the premultiplied
 // RGBA pixels (malloc'ed, the caller frees), else 0.
-EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, float fontPx,
-                                    float boxWidth, float boxHeight, int align, int valign,
-                                    int draw, int* out), {
+EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr,
+                                    const char* emFontPtr, float fontPx, float boxWidth,
+                                    float boxHeight, int align, int valign, int draw, int* out), {
     const text = UTF8ToString(textPtr);
     const font = UTF8ToString(fontPtr);
     const cache = Module.vantorelleText || (Module.vantorelleText = {});
@@ -29,15 +29,29 @@ EM_JS(int, vantorelle_text_layout, (const char* textPtr, const char* fontPtr, fl
                                                               : document.createElement("canvas");
         cache.canvas = canvas;
         cache.context = canvas.getContext("2d", { willReadFrequently: true });
+        cache.em = new Map();
     }
     const context = cache.context;
+    // The face's ascent and descent as shares of its size. The canvas reports them rounded to
+    // whole pixels, so they are read at the size of an em square of 2000 units (Latin faces
+    // use 1000, 2000 or 2048), where they come out as the font's own numbers.
+    const emFont = UTF8ToString(emFontPtr);
+    let em = cache.em.get(emFont);
+    if (em === undefined) {
+        context.font = emFont;
+        const probe = context.measureText("Hg");
+        em = probe.fontBoundingBoxAscent !== undefined
+                 ? { ascent: probe.fontBoundingBoxAscent / 2000,
+                     descent: probe.fontBoundingBoxDescent / 2000 }
+                 : { ascent: 0.8, descent: 0.2 };
+        // The page has loaded its faces before the game starts (boot.js).
+        cache.em.set(emFont, em);
+    }
     context.font = font;
-    const probe = context.measureText("Hg");
-    // Whole-pixel metrics, rounded up as the desktop's hinted ones.
-    const ascent = Math.ceil(probe.fontBoundingBoxAscent !== undefined
-                                  ? probe.fontBoundingBoxAscent : fontPx * 0.8);
-    const descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined
-                                   ? probe.fontBoundingBoxDescent : fontPx * 0.2);
+    // Whole-pixel metrics, each rounded up as the desktop's hinted ones are (a share a
+    // millionth of a pixel over a whole number is that number).
+    const ascent = Math.ceil(em.ascent * fontPx - 1e-6);
+    const descent = Math.ceil(em.descent * fontPx - 1e-6);
     const lineHeight = ascent + descent;
     // Glyphs advance by whole pixels, kerning included, as the desktop's hinted layout places
     // them: a text is as wide there as here, and wraps at the same words.
@@ -208,30 +222,9 @@ constexpr FaceStyle kFaces[] = {
 constexpr const char* kLatinFamily = "Lato";
 constexpr const char* kCjkFamily = "Vantorelle CJK";
 
-bool hasCjk(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (length == 3 && i + 2 < text.size()) {
-            const unsigned code = (lead & 0x0Fu) << 12 |
-                                  (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
-                return true;
-            }
-        }
-        i += static_cast<std::size_t>(length);
-    }
-    return false;
-}
-
 // The CSS font of a style: the named family (a phone system family the page lacks falls to
 // Lato, as on the desktop), the CJK face first for a CJK text.
-std::string cssFont(const TextStyle& style, bool cjk) {
+std::string cssFont(const TextStyle& style, bool cjk, float px) {
     std::string family = style.fontName;
     std::string face = "400";
     if (const auto dash = family.rfind('-'); dash != std::string::npos) {
@@ -248,9 +241,11 @@ std::string cssFont(const TextStyle& style, bool cjk) {
         families += "\"" + family + "\", ";
     }
     families += std::string("\"") + kLatinFamily + "\", \"" + kCjkFamily + "\", sans-serif";
-    const float px = std::max(1.0f, style.fontSize);
     return face + " " + std::to_string(px) + "px " + families;
 }
+
+// The size the faces' metrics are read at (vantorelle_text_layout).
+constexpr float kEmSquarePx = 2000;
 
 struct Laid {
     int width = 0, height = 0;
@@ -258,56 +253,27 @@ struct Laid {
 };
 
 Laid layOut(const std::string& text, const TextStyle& style, bool draw) {
-    const std::string font = cssFont(style, hasCjk(text));
+    const bool cjk = detail::hasCjk(text);
+    const float px = std::max(1.0f, style.fontSize);
+    const std::string font = cssFont(style, cjk, px);
+    const std::string emFont = cssFont(style, cjk, kEmSquarePx);
     int out[2] = {0, 0};
     const int pixels = vantorelle_text_layout(
-        text.c_str(), font.c_str(), std::max(1.0f, style.fontSize), style.width, style.height,
+        text.c_str(), font.c_str(), emFont.c_str(), px, style.width, style.height,
         int(style.alignment), int(style.verticalAlignment), draw ? 1 : 0, out);
     return Laid{out[0], out[1], reinterpret_cast<std::uint8_t*>(pixels)};
 }
 
-constexpr std::size_t kMeasuredTexts = 8192;
-
-std::unordered_map<std::string, Size>& measured() {
-    static std::unordered_map<std::string, Size> sizes;
-    return sizes;
-}
-
-std::string measureKey(const std::string& text, const TextStyle& style) {
-    std::string key = style.fontName;
-    key += '\0';
-    for (float value : {style.fontSize, style.width, style.height}) {
-        key.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    key += static_cast<char>(style.alignment);
-    key += static_cast<char>(style.verticalAlignment);
-    key += text;
-    return key;
-}
-
 }  // namespace
 
-Size measureText(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return {};
-    }
-    auto& sizes = measured();
-    std::string key = measureKey(text, style);
-    if (auto found = sizes.find(key); found != sizes.end()) {
-        return found->second;
-    }
+namespace detail {
+
+Size layOutTextSize(const std::string& text, const TextStyle& style) {
     const Laid laid = layOut(text, style, false);
-    const Size size(float(laid.width), float(laid.height));
-    if (sizes.size() >= kMeasuredTexts) {
-        sizes.clear();
-    }
-    sizes.emplace(std::move(key), size);
-    return size;
+    return Size(float(laid.width), float(laid.height));
 }
 
-void forgetMeasuredTexts() {
-    measured().clear();
-}
+}  // namespace detail
 
 Image rasterizeText(const std::string& text, const TextStyle& style) {
     if (text.empty()) {

@@ -8,10 +8,9 @@
 #include <utility>
 
 #include "engine/director/Director.h"
-#include "engine/host/HostRegistry.h"
-#include "game/bridge/HostMethods.h"
 #include "host/desktop/services/DeviceId.h"
 #include "host/desktop/services/GameClock.h"
+#include "host/desktop/services/HostMethodTable.h"
 #include "host/desktop/services/HostTimer.h"
 #include "host/desktop/services/Spawn.h"
 #include "vantorelle/BuildSettings.h"
@@ -108,63 +107,25 @@ DesktopHostServices::~DesktopHostServices() {
     // The thread first: its jobs use the videos and this object.
     timer_.reset();
     gameClock_.reset();
-    engine::HostRegistry* registry = engine::HostRegistry::getInstance();
-    for (const host::Method& method : host::kAllMethods) {
-        registry->unregisterStaticMethod(method.className, method.name, method.signature);
-    }
+    unregisterHostMethods();
 }
 
 void DesktopHostServices::registerMethods() {
-    engine::HostRegistry* registry = engine::HostRegistry::getInstance();
-    const auto onVoid = [registry](const host::Method& method, std::function<void()> handler) {
-        registry->registerStaticMethod(method.className, method.name, method.signature,
-                                       [handler = std::move(handler)](const auto&) {
-                                           handler();
-                                           return engine::HostValue{};
-                                       });
-    };
-    const auto onText = [registry](const host::Method& method,
-                                   std::function<void(const std::string&)> handler) {
-        registry->registerStaticMethod(
-            method.className, method.name, method.signature,
-            [handler = std::move(handler)](const std::vector<engine::HostValue>& arguments) {
-                handler(std::get<std::string>(arguments.at(0)));
-                return engine::HostValue{};
-            });
-    };
-    const auto answering = [registry](const host::Method& method,
-                                      std::function<std::string()> handler) {
-        registry->registerStaticMethod(
-            method.className, method.name, method.signature,
-            [handler = std::move(handler)](const auto&) { return engine::HostValue{handler()}; });
-    };
-
-    answering(host::kGetMobileId, [this] { return deviceId(); });
-    answering(host::kGetVersion, [] { return std::string(settings::kVersion); });
-    onText(host::kSetClipboard, [this](const std::string& text) { copyToClipboard(text); });
-    onText(host::kAppShare, [this](const std::string& text) { share(text); });
-    onVoid(host::kSkipMarket, [this] { openStorePage(); });
-
-    onVoid(host::kVideoLoad, [this] { videos_->load(); });
-    answering(host::kVideoIsReady, [this] { return videos_->isReady(); });
-    onVoid(host::kVideoShow, [this] { videos_->show(); });
-
+    HostAnswers answers;
+    answers.deviceId = [this] { return deviceId(); };
+    answers.copyToClipboard = [this](const std::string& text) { copyToClipboard(text); };
+    answers.share = [this](const std::string& text) { share(text); };
+    answers.openStorePage = [this] { openStorePage(); };
+    answers.videos = videos_.get();
     // No ad network on the desktop: these are answered and do nothing.
-    for (const host::Method& method :
-         {host::kBannerLoad, host::kBannerRemove, host::kBannerHide, host::kBannerShow,
-          host::kInterstitialLoad, host::kInterstitialShow, host::kNativeLoad,
-          host::kNativeRemove}) {
-        onVoid(method, [] {});
-    }
-    answering(host::kNativeAdShown, [] { return std::string("0"); });
-
-    onVoid(host::kExitByUser, [handlers = handlers_] {
+    answers.exitByUser = [handlers = handlers_] {
         if (handlers->exit) {
             handlers->exit();
         } else {
             sdlQuit();
         }
-    });
+    };
+    registerHostMethods(std::move(answers));
 }
 
 void DesktopHostServices::setNoticeHandler(NoticeHandler handler) {

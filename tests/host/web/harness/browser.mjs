@@ -42,7 +42,11 @@ export function findChromium() {
 }
 
 export async function launchBrowser() {
-    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
+    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+        // SwiftShader's frames are not held for a display's vertical sync, which on two cores
+        // costs a quarter of a script's time. (An unlimited frame rate would cost more: the
+        // frames would starve the harness, and screenshots never come.)
+        '--disable-gpu-vsync'];
     // Chromium's sandbox refuses to start as root (containers, CI).
     if (process.getuid && process.getuid() === 0) {
         args.push('--no-sandbox');
@@ -124,11 +128,21 @@ export async function frames(page) {
     return page.evaluate(() => (window.vantorelle && window.vantorelle.frames) || 0);
 }
 
+// Counted from the page's frame when the wait reaches the page: one round trip, not two.
 export async function waitFrames(page, count, timeout = 60000) {
-    const target = (await frames(page)) + count;
-    await page.waitForFunction(
-        (n) => window.vantorelle && window.vantorelle.frames >= n, target,
-        { polling: 'raf', timeout });
+    await page.evaluate(({ n, ms }) => new Promise((resolve, reject) => {
+        const target = ((window.vantorelle && window.vantorelle.frames) || 0) + n;
+        const timer = setTimeout(() => reject(new Error(`no ${n} frames drawn in ${ms} ms`)), ms);
+        const check = () => {
+            if (window.vantorelle && window.vantorelle.frames >= target) {
+                clearTimeout(timer);
+                resolve();
+            } else {
+                requestAnimationFrame(check);
+            }
+        };
+        check();
+    }), { n: count, ms: timeout });
 }
 
 export async function waitReady(page, timeout = 120000) {

@@ -349,6 +349,8 @@ TEST_F(WebScriptsTest, WorkedOutHeadlessAndPlayedByTheDesktopHost) {
     course.line("wait 1.5");
     course.line("tap " + point(firstMap->markerOnScreen(0, 0)));
     course.line("wait 1");
+    // Where the course's script shows level 1 opened with its first course bar.
+    const std::size_t courseOpened = course.text().size();
     ASSERT_TRUE(open(0));
     playCourse(course);
     ASSERT_TRUE(scene_->isCompleted()) << "the course did not end solved";
@@ -381,7 +383,8 @@ TEST_F(WebScriptsTest, WorkedOutHeadlessAndPlayedByTheDesktopHost) {
     const std::string reopen =
         "wait 1.5\ntap " + point(laterMap->markerOnScreen(1, 1)) + "\nwait 1\n";
     write("map", "wait 1.5\nscreenshot map\n");
-    write("course", course.text());
+    write("course", course.text().substr(0, courseOpened) + "screenshot course-start\n" +
+                        course.text().substr(courseOpened));
     write("solve", course.text() + two.text() + rest.text() + "wait 3\nscreenshot solved\n");
     write("resume-1", course.text() + levelTwoStarted + "wait 0.5\nscreenshot in-progress\n");
     write("resume-2", reopen + "screenshot resumed\n");

@@ -86,6 +86,7 @@ async function play(game, name, { moves = false } = {}) {
 async function like(game, shot, reference, what) {
     const found = await differingShare(await game.env.browser(), readFileSync(shot),
         readFileSync(join(scriptsDir(), 'desktop', `${reference}.png`)));
+    console.log(`${what}: ${(found.share * 100).toFixed(2)}% of the pixels differ`);
     check(found.share <= LIKE_THE_DESKTOP,
         `${what}: ${(found.share * 100).toFixed(2)}% of the pixels differ from the desktop ` +
         `host's frame (${shot} against ${reference}.png)`);
@@ -127,7 +128,16 @@ export const tests = {
 
     'WebGame.CourseLevelOnePlayedToTheEnd': (env) => withGame(env, async (game) => {
         const shots = await play(game, 'course');
+        // The course bar's height and place follow its text's line heights.
+        await like(game, shots['course-start'], 'course-start', 'level 1 opened with its course bar');
         await like(game, shots['course-end'], 'course-end', 'the end of the course');
+        // The sound's Web Audio context, resumed by the page's first touches, plays. (Headless
+        // chromium lets it run before any touch too, so when it started is not seen here.)
+        const audio = await game.page.evaluate(() => {
+            const sdl = window.Module && window.Module.SDL2;
+            return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+        });
+        check(audio === 'running', `the page's sound is ${audio} after the course's touches`);
     }),
 
     // Chromium reports each WebGL error on the console (the first few dozen); a frame that
@@ -236,5 +246,7 @@ export const tests = {
             `${(chinese.share * 100).toFixed(2)}% of the course in Chinese differs from the ` +
             `desktop host's (${shots['course-zh']})`);
         check(english.share >= 0.01, 'the Chinese course looks like the English one');
+        // Close up too: the course bar as tall, and its lines as far apart, as on the desktop.
+        await like(game, shots['course-zh'], 'course-zh', 'level 1 opened in Chinese');
     }, { locale: 'zh-CN' }),
 };
