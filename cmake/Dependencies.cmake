@@ -29,7 +29,8 @@ if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
     cmake_path(GET javac_path PARENT_PATH java_bin)
     cmake_path(GET java_bin PARENT_PATH JAVA_HOME)
 endif()
-find_package(JNI REQUIRED)
+# Only jni.h and the VM are needed: a headless JDK has no AWT.
+find_package(JNI REQUIRED COMPONENTS JVM)
 include(UseJava)
 # Headers only: the library is loaded by a JVM and must not link one of its own.
 add_library(jni_headers INTERFACE IMPORTED)
