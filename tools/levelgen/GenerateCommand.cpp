@@ -117,10 +117,7 @@ int runGenerate(const Arguments& args) {
                 // The generator's own check of its clues (deduction from nothing) already gives
                 // the grade and the work; the cap solves again as it puts clues back.
                 if (maxWhatIfSteps >= 0) {
-                    const SolveResult solved =
-                        capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed);
-                    result.pairSteps = solved.pairSteps;
-                    result.whatIfSteps = solved.whatIfSteps;
+                    capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed);
                 }
                 if (result.status != GenerateStatus::kOk) {
                     work[at].result = std::move(result);
