@@ -71,6 +71,10 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
     const int count = width * height;
     state_.assign(count, kUnknown);
     clueAt_.assign(count, -1);
+    // Room for the most there can be: growing these in steps cost more than the rest of setup.
+    clues_.reserve(count);
+    covers_.reserve(static_cast<std::size_t>(count) * 9);
+    coveringClues_.reserve(static_cast<std::size_t>(count) * 9);
     for (int block = 0; block < count; ++block) {
         if (clues[block] < 0) {
             continue;
@@ -117,6 +121,7 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
 
     // Overlapping clue pairs: centres at most two rows and two columns apart.
     pairStart_.assign(clues_.size() + 1, 0);
+    pairs_.reserve(clues_.size() * 24);
     for (std::size_t a = 0; a < clues_.size(); ++a) {
         pairStart_[a] = static_cast<int>(pairs_.size());
         const int row = clues_[a].block / width;
@@ -149,8 +154,8 @@ Deducer::Deducer(int width, int height, std::span<const int> clues)
         tileAt_[block] = (block / width) / kTile * tileColumns_ + (block % width) / kTile;
     }
     tileHash_.assign(static_cast<std::size_t>(tileColumns_) * ((height + kTile - 1) / kTile), 0);
-    whatIfs_.assign(static_cast<std::size_t>(count) * 2 * kKept, Outcome{});
-    nextKept_.assign(static_cast<std::size_t>(count) * 2, 0);
+    clueRow_.reserve(clues_.size());
+    clueCol_.reserve(clues_.size());
     for (const Clue& clue : clues_) {
         clueRow_.push_back(clue.block / width);
         clueCol_.push_back(clue.block % width);
@@ -507,6 +512,9 @@ Deducer::Reach Deducer::tilesOf(const Reach& reach) const {
 }
 
 bool Deducer::whatIfKnown(int block, bool black, bool& contradicts) {
+    if (whatIfs_.empty()) {
+        return false;
+    }
     const std::size_t first = (static_cast<std::size_t>(block) * 2 + (black ? 1 : 0)) * kKept;
     for (std::size_t at = first; at < first + kKept; ++at) {
         const Outcome& known = whatIfs_[at];
@@ -526,6 +534,11 @@ bool Deducer::whatIfRemembered(int block, bool black) {
     }
     contradicts = whatIf(block, black);
     lastReach_ = used_;
+    if (whatIfs_.empty()) {
+        // Made on the first what-if: most boards the solver sees never get that far.
+        whatIfs_.assign(state_.size() * 2 * kKept, Outcome{});
+        nextKept_.assign(state_.size() * 2, 0);
+    }
     // The oldest of the kept outcomes makes room.
     const std::size_t index = static_cast<std::size_t>(block) * 2 + (black ? 1 : 0);
     Outcome& known = whatIfs_[index * kKept + nextKept_[index]];

@@ -26,7 +26,6 @@ struct Job {
     std::size_t line = 0;  // in the pictures file, from 1
     Picture picture;
     GenerateResult result;
-    SolveResult solved;
 };
 
 }  // namespace
@@ -96,7 +95,7 @@ int runGenerate(const Arguments& args) {
             status = 1;
             continue;
         }
-        work.push_back({at + 1, std::move(*picture), {}, {}});
+        work.push_back({at + 1, std::move(*picture), {}});
     }
 
     runParallel(
@@ -115,21 +114,20 @@ int runGenerate(const Arguments& args) {
                 GenerateOptions tried = own;
                 tried.seed = own.seed + static_cast<std::uint64_t>(round * kWhatIfTries);
                 GenerateResult result = generateLevel(picture, tried);
-                SolveResult solved =
-                    maxWhatIfSteps >= 0
-                        ? capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed)
-                        : solve(picture.width, picture.height, result.clues);
+                // The generator's own check of its clues (deduction from nothing) already gives
+                // the grade and the work; the cap solves again as it puts clues back.
+                if (maxWhatIfSteps >= 0) {
+                    capWhatIfSteps(picture, result, maxWhatIfSteps, tried.seed);
+                }
                 if (result.status != GenerateStatus::kOk) {
                     work[at].result = std::move(result);
-                    work[at].solved = std::move(solved);
                     break;
                 }
                 const int effort =
-                    result.grade == kGradeWhatIf ? solved.pairSteps + solved.whatIfSteps : -1;
+                    result.grade == kGradeWhatIf ? result.pairSteps + result.whatIfSteps : -1;
                 if (round == 0 || effort > bestEffort) {
                     bestEffort = std::max(bestEffort, effort);
                     work[at].result = std::move(result);
-                    work[at].solved = std::move(solved);
                 }
             }
         },
@@ -147,8 +145,8 @@ int runGenerate(const Arguments& args) {
                           std::to_string(picture.width) + 'x' + std::to_string(picture.height) +
                           '\t' + std::to_string(job.result.clueCount) + '\t' +
                           std::to_string(job.result.grade) + '\t' +
-                          std::to_string(job.solved.pairSteps) + '\t' +
-                          std::to_string(job.solved.whatIfSteps) + '\n';
+                          std::to_string(job.result.pairSteps) + '\t' +
+                          std::to_string(job.result.whatIfSteps) + '\n';
                 break;
             case GenerateStatus::kAmbiguous:
                 reportLine(paths[0], job.line,

@@ -104,9 +104,16 @@ public:
     int grade(int rule) {
         deducer_.undo(0);
         int grade = 0;
+        const Deducer::Effort before = deducer_.effort();
         const bool consistent = deducer_.deduce(rule, grade);
+        effort_.pairSteps = deducer_.effort().pairSteps - before.pairSteps;
+        effort_.whatIfSteps = deducer_.effort().whatIfSteps - before.whatIfSteps;
         return consistent && deducer_.solved() ? grade : 0;
     }
+
+    // The work of the last grade(): deduction from nothing finds rules 1 and 2 in the order the
+    // solver does, and skips only what-ifs on the picture's own colours, which never decide.
+    const Deducer::Effort& effort() const { return effort_; }
 
     std::vector<int> clues(std::span<const int> full, int& count) const {
         std::vector<int> kept(full.size(), -1);
@@ -163,6 +170,7 @@ private:
     std::vector<std::uint8_t> removable_;
     std::vector<int> removed_;  // clues removed, in order
     Deducer::Derivation accepted_;
+    Deducer::Effort effort_;
 };
 
 std::uint64_t pictureSeed(const Picture& picture, std::uint64_t seed) {
@@ -207,6 +215,8 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
                 result.status = GenerateStatus::kOk;
                 result.grade = grade;
                 result.clues = thinner.clues(full, result.clueCount);
+                result.pairSteps = thinner.effort().pairSteps;
+                result.whatIfSteps = thinner.effort().whatIfSteps;
             }
             if (grade == kGradeWhatIf) {
                 break;
@@ -228,6 +238,8 @@ GenerateResult generateLevel(const Picture& picture, const GenerateOptions& opti
     result.status = GenerateStatus::kOk;
     result.grade = thinner.repair(maxGrade);
     result.clues = thinner.clues(full, result.clueCount);
+    result.pairSteps = thinner.effort().pairSteps;
+    result.whatIfSteps = thinner.effort().whatIfSteps;
     return result;
 }
 

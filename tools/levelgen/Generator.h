@@ -30,6 +30,9 @@ struct GenerateResult {
     std::vector<int> clues;  // per block, negative = no clue (kOk only)
     int clueCount = 0;
     int grade = 0;  // of the generated level, or of the full clue set for kTooHard
+    // The work deduction from nothing takes on the generated clues (kOk), as solve() counts it.
+    int pairSteps = 0;
+    int whatIfSteps = 0;
 };
 
 // Starts from every clue and removes clues while the level stays solvable by deduction within

@@ -20,9 +20,18 @@ std::uint64_t mix(std::uint64_t x) {
 
 SolveResult capWhatIfSteps(const Picture& picture, GenerateResult& result, int maxWhatIfSteps,
                            std::uint64_t seed) {
-    SolveResult solved = solve(picture.width, picture.height, result.clues);
-    if (result.status != GenerateStatus::kOk || solved.status != SolveStatus::kUnique ||
-        solved.whatIfSteps <= maxWhatIfSteps) {
+    if (result.status != GenerateStatus::kOk) {
+        return solve(picture.width, picture.height, result.clues);
+    }
+    // The generator has deduced its clues from nothing: the picture is the one solution, and
+    // the work is what solving counts.
+    SolveResult solved;
+    solved.status = SolveStatus::kUnique;
+    solved.solution = picture.bits;
+    solved.grade = result.grade;
+    solved.pairSteps = result.pairSteps;
+    solved.whatIfSteps = result.whatIfSteps;
+    if (solved.whatIfSteps <= maxWhatIfSteps) {
         return solved;
     }
     const std::vector<int> full = fullClues(picture.width, picture.height, picture.bits);
@@ -61,6 +70,8 @@ SolveResult capWhatIfSteps(const Picture& picture, GenerateResult& result, int m
         solved = next;
     }
     result.grade = solved.grade;
+    result.pairSteps = solved.pairSteps;
+    result.whatIfSteps = solved.whatIfSteps;
     return solved;
 }
 

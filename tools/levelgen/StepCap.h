@@ -13,8 +13,9 @@ namespace vantorelle::levelgen {
 
 // Puts removed clues of `result` (kOk) back, a few at a time in an order fixed by `seed`, until
 // deduction needs at most `maxWhatIfSteps` what-if steps; updates its clues, clue count and
-// grade. Returns the solve result of the final clues. A clue added never makes the level harder,
-// and with every clue back the level needs none at all when its grade is below what-if.
+// grade and work counts. Returns the solve result of the final clues. A clue added never makes the
+// level harder, and with every clue back the level needs none at all when its grade is below
+// what-if.
 SolveResult capWhatIfSteps(const Picture& picture, GenerateResult& result, int maxWhatIfSteps,
                            std::uint64_t seed);
 

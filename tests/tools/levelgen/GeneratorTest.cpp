@@ -58,6 +58,9 @@ TEST(GeneratorTest, LevelsAreUniqueWithinTheGradeAndKeepTheirPicture) {
             ASSERT_EQ(solved.status, SolveStatus::kUnique);
             EXPECT_EQ(solved.solution, art.bits);
             EXPECT_EQ(solved.grade, made.grade);
+            // The report takes the work from the generator: it is what the solver counts.
+            EXPECT_EQ(solved.pairSteps, made.pairSteps);
+            EXPECT_EQ(solved.whatIfSteps, made.whatIfSteps);
             EXPECT_LE(made.grade, maxGrade);
             // Far fewer clues than blocks, yet every kept clue is the picture's count.
             const std::vector<int> full = fullClues(art.width, art.height, art.bits);
@@ -136,6 +139,8 @@ TEST(GeneratorTest, WhatIfLevelsAreUniqueAndMostlyNeedWhatIfSteps) {
         EXPECT_EQ(solved.grade, made.grade);
         EXPECT_LE(made.grade, kGradeWhatIf);
         EXPECT_EQ(made.grade == kGradeWhatIf, solved.whatIfSteps > 0) << art.name;
+        EXPECT_EQ(solved.pairSteps, made.pairSteps) << art.name;
+        EXPECT_EQ(solved.whatIfSteps, made.whatIfSteps) << art.name;
         needWhatIf += made.grade == kGradeWhatIf ? 1 : 0;
         // The same inputs give the same level.
         EXPECT_EQ(generateLevel(art, options).clues, made.clues);
@@ -169,6 +174,8 @@ TEST(GeneratorTest, HardPicturesGiveLevelsTheSolverGradesAsMade) {
         ASSERT_EQ(solved.status, SolveStatus::kUnique);
         EXPECT_EQ(solved.solution, art.bits);
         EXPECT_EQ(solved.grade, made.grade);
+        EXPECT_EQ(solved.pairSteps, made.pairSteps);
+        EXPECT_EQ(solved.whatIfSteps, made.whatIfSteps);
         EXPECT_LE(made.grade, kGradeWhatIf);
     }
 }

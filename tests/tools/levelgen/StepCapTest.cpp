@@ -57,7 +57,11 @@ TEST(StepCapTest, LongWhatIfChainsAreCutAndShortOnesKept) {
             EXPECT_EQ(result.clueCount, std::count_if(result.clues.begin(), result.clues.end(),
                                                       [](int clue) { return clue >= 0; }));
             const SolveResult again = solve(art.width, art.height, result.clues);
+            EXPECT_EQ(again.grade, after.grade);
+            EXPECT_EQ(again.pairSteps, after.pairSteps);
             EXPECT_EQ(again.whatIfSteps, after.whatIfSteps);
+            EXPECT_EQ(result.pairSteps, after.pairSteps);
+            EXPECT_EQ(result.whatIfSteps, after.whatIfSteps);
             if (before.whatIfSteps <= cap) {
                 EXPECT_EQ(result.clues, made.clues);
                 ++kept;
