@@ -26,10 +26,15 @@ int usage() {
     return 2;
 }
 
-// The board a review shows a drawing on: square, or 1.2 times as tall for a tall drawing.
+// The board a review shows a drawing on: square, or 1.2 times as tall for a tall drawing and
+// as wide for a wide one, as the bands of the plan offer (a wide drawing on a square board
+// leaves empty rows and is refused).
 Size reviewBoard(const SvgMaster& master, int side) {
-    return master.aspect() < 0.85 ? Size{side, static_cast<int>(std::lround(side * 1.2))}
-                                  : Size{side, side};
+    const int longer = static_cast<int>(std::lround(side * 1.2));
+    if (master.aspect() < 0.85) {
+        return Size{side, longer};
+    }
+    return master.aspect() > 1.18 ? Size{longer, side} : Size{side, side};
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ Size reviewBoard(const SvgMaster& master, int side) {
 int reviewCommand(const std::vector<std::string>& args) {
     constexpr int kPerSubject = 2;
     std::string sources, outDir;
-    std::vector<std::string> excludePaths, skipPaths;
+    std::vector<std::string> excludePaths, skipPaths, onlyPaths;
     std::vector<int> sides;
     int perSheet = 45;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +57,8 @@ int reviewCommand(const std::vector<std::string>& args) {
             excludePaths.push_back(args[++i]);
         } else if (a == "--skip" && hasValue) {
             skipPaths.push_back(args[++i]);
+        } else if (a == "--only" && hasValue) {
+            onlyPaths.push_back(args[++i]);
         } else if (a == "--per-sheet" && hasValue) {
             if (!parseInt(args[++i], perSheet) || perSheet < 1) {
                 return usage();
@@ -80,14 +87,20 @@ int reviewCommand(const std::vector<std::string>& args) {
     if (!readExclusions(excludePaths, exclusions)) {
         return 1;
     }
-    std::set<std::string> skip;
-    for (const std::string& path : skipPaths) {
-        if (!std::filesystem::exists(path)) {
-            std::cerr << "picturegen: cannot read " << path << "\n";
-            return 1;
+    std::set<std::string> skip, only;
+    const auto readLists = [](const std::vector<std::string>& paths, std::set<std::string>& out) {
+        for (const std::string& path : paths) {
+            if (!std::filesystem::exists(path)) {
+                std::cerr << "picturegen: cannot read " << path << "\n";
+                return false;
+            }
+            const std::set<std::string> names = readNames(path);
+            out.insert(names.begin(), names.end());
         }
-        const std::set<std::string> names = readNames(path);
-        skip.insert(names.begin(), names.end());
+        return true;
+    };
+    if (!readLists(skipPaths, skip) || !readLists(onlyPaths, only)) {
+        return 1;
     }
     std::string error;
     auto pictures = readSourceSets(sources, &error);
@@ -98,7 +111,9 @@ int reviewCommand(const std::vector<std::string>& args) {
     // Emoji first within a subject: they are drawn to read small.
     std::vector<SourcePicture> chosen;
     for (const SourcePicture& p : *pictures) {
-        if (!exclusions.excludes(p.name) && !skip.count(p.name)) {
+        // --only: a short list picked by name beforehand, so reviewers see only likely things.
+        if (!exclusions.excludes(p.name) && !skip.count(p.name) &&
+            (onlyPaths.empty() || only.count(p.name))) {
             chosen.push_back(p);
         }
     }
@@ -312,7 +327,7 @@ int blindCommand(const std::vector<std::string>& args) {
 
 void reviewUsage() {
     std::cerr << "usage: picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
-                 "[--skip FILE]... [--per-sheet N] OUTDIR\n"
+                 "[--skip FILE]... [--only FILE]... [--per-sheet N] OUTDIR\n"
                  "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
                  "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n";
 }

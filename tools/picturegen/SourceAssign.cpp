@@ -53,7 +53,8 @@ const std::set<std::string>& styleWords() {
         "shooting", "sparkling", "first",   "last",       "waxing",   "waning",   "gibbous",
         "dizzy",    "two",       "three",   "double",     "triple",   "mini",     "closed",
         "folded",   "beating",   "growing", "revolving",  "broken",   "seven",    "six",
-        "five",     "eight",     "pointed", "done",       "not"};
+        "five",     "eight",     "pointed", "done",       "not",      "fill",     "filled",
+        "bold",     "solid",     "sharp"};
     return kWords;
 }
 

@@ -23,7 +23,16 @@ inline const std::vector<std::string>& sourceSetNames() {
                                                 "mdi",
                                                 "fa6-solid",
                                                 "icon-park-solid",
-                                                "temaki"};
+                                                "temaki",
+                                                "streamline-pixel",
+                                                "pixelarticons",
+                                                "ph",
+                                                "tabler",
+                                                "solar",
+                                                "mingcute",
+                                                "healthicons",
+                                                "maki",
+                                                "lucide-lab"};
     return kSets;
 }
 

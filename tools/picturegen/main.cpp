@@ -7,10 +7,11 @@
 //       what-if levels; --reviewed FILE ("NAME SIDE" lines) limits the set to pictures seen
 //       to read, each on boards whose shorter side is at least SIDE
 //   picturegen review --sources DIR --sides N,N,... [--exclude FILE]... [--skip FILE]...
-//                     [--per-sheet N] OUTDIR
+//                     [--only FILE]... [--per-sheet N] OUTDIR
 //       review sheets OUTDIR/review-K.png of every drawing not excluded nor named in a skip
-//       file, each rendered on boards of the sides given (N x 1.2N for tall drawings), with
-//       numbers only, so the reviewer names what they see before reading review-K.txt
+//       file (and, with --only, named in an only file), each rendered on boards of the sides given
+//       (N x 1.2N for tall drawings), with numbers only, so the reviewer names what they see before
+//       reading review-K.txt
 //   picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR
 //       a second, blind look: every reviewed picture (with a side up to N) on the smallest
 //       board it was said to read on, 100 a sheet, numbered only (names in recheck-K.txt)
@@ -64,7 +65,7 @@ int usage() {
         << "usage: picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] "
            "[--reviewed FILE] [--jobs N] [--report FILE] OUT\n"
            "       picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
-           "[--skip FILE]... [--per-sheet N] OUTDIR\n"
+           "[--skip FILE]... [--only FILE]... [--per-sheet N] OUTDIR\n"
            "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
            "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n"
            "       picturegen render --sources DIR NAME W H\n"

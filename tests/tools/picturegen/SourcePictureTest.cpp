@@ -54,6 +54,12 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
         {"emojione-monotone-black-cat", "game-icons-cat"},
         {"game-icons-sitting-dog", "emojione-monotone-dog"},
         {"fluent-emoji-high-contrast-kitten", "game-icons-cat"},
+        // The filled variants of the icon sets are the same things as their plain names.
+        {"ph-cat-fill", "game-icons-cat"},
+        {"tabler-bus-filled", "emojione-monotone-bus"},
+        {"solar-cup-bold", "game-icons-cup"},
+        {"pixelarticons-heart-solid", "game-icons-heart"},
+        {"pixelarticons-bus-sharp", "emojione-monotone-bus"},
     };
     for (const auto& [a, b] : same) {
         EXPECT_EQ(subjectOf(a), subjectOf(b)) << a << " / " << b;
