@@ -421,6 +421,11 @@ constexpr int kThingRepeat[kRelaxSteps] = {1, 1, 2, 3, 5, 8};
 constexpr int kThingGap[kRelaxSteps] = {0, 0, kSubjectAgainGap, kSubjectAgainGap / 3, 30, 10};
 constexpr int kKindGapAt[kRelaxSteps] = {kKindGap, kLooseKindGap, kLooseKindGap, kLooseKindGap, 20,
                                          10};
+// Last of all a subject (by its picture's name: every cat) drawn by another set, never alike:
+// a second time 150 levels after the first, a third 100 after the second. The reviewed sets hold
+// fewer subjects than there are levels.
+constexpr int kSubjectRepeat[kRelaxSteps] = {1, 1, 2, 3, 3, 3};
+constexpr int kSubjectThirdGap = 100;
 
 int kindLimit(const std::string& kind) {
     return kind == "face" || kind == "people" ? 1 : kKindPerWindow;
@@ -603,7 +608,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
     result.verdicts.assign(allVerdicts.begin(), allVerdicts.end());
 
     std::vector<std::uint8_t> blocked(pictures.size(), 0);
-    std::set<std::string> subjects;
+    std::map<std::string, std::vector<int>> subjects;  // the levels of each subject
     // What the reviewer saw, word for word, is the thing ("seen:cable-car"), whichever set drew
     // it; its head noun is the kind of thing ("car"). A face or a head, whatever the set or the
     // mood, is also spaced on its own.
@@ -694,9 +699,16 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             Difficulty given = difficulty;
             for (const auto& [score, c] : ranked) {
                 const auto p = static_cast<std::size_t>(c->picture);
-                if (blocked[p] || subjects.count(subjectOf(pictures[p].name)) ||
-                    (faceLike[p] && level - lastFace < kFaceGap)) {
+                if (blocked[p] || (faceLike[p] && level - lastFace < kFaceGap)) {
                     continue;
+                }
+                const auto subject = subjects.find(subjectOf(pictures[p].name));
+                if (subject != subjects.end()) {
+                    const int times = static_cast<int>(subject->second.size());
+                    const int gap = times == 1 ? kSubjectAgainGap : kSubjectThirdGap;
+                    if (times >= kSubjectRepeat[relax] || level - subject->second.back() < gap) {
+                        continue;
+                    }
                 }
                 const auto tooSoon = [&](const std::string& key, int repeat, int gap) {
                     const auto at = key.empty() ? seenAt.end() : seenAt.find(key);
@@ -741,7 +753,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     blocked[qq] = 1;
                 }
             }
-            subjects.insert(subjectOf(pictures[p].name));
+            subjects[subjectOf(pictures[p].name)].push_back(level);
             if (faceLike[p]) {
                 lastFace = level;
             }

@@ -139,9 +139,6 @@ int build(const std::vector<std::string>& args) {
         std::cerr << "picturegen: " << error << "\n";
         return 1;
     }
-    std::cerr << "picturegen: rendering " << pictures->size() << " drawings\n";
-    const auto masters = renderMasters(*pictures, jobs);
-
     SourceOptions options;
     options.jobs = jobs;
     if (!mildPath.empty()) {
@@ -159,7 +156,14 @@ int build(const std::vector<std::string>& args) {
             return 1;
         }
         options.reviewed = std::move(*reviewed);
+        // Only reviewed pictures are ever used: rendering the others (tens of thousands of
+        // interface icons in the large sets) would only take time and memory.
+        std::erase_if(*pictures, [&](const SourcePicture& p) {
+            return options.reviewed.count(p.name) == 0 || exclusions.excludes(p.name);
+        });
     }
+    std::cerr << "picturegen: rendering " << pictures->size() << " drawings\n";
+    const auto masters = renderMasters(*pictures, jobs);
     std::map<std::pair<std::vector<std::uint8_t>, int>, bool> checked;
     options.accepts = [&](int level, const Grid& grid, Difficulty difficulty) {
         const std::vector<int> open = openBlocksOf(level, static_cast<int>(grid.bits.size()));

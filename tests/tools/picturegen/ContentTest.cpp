@@ -239,7 +239,7 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
     ASSERT_EQ(plan_.lastLevel(), kLevelCount);
     ASSERT_EQ(static_cast<int>(pictures_.size()), kLevelCount - 2);
     std::set<std::string> names;
-    std::map<std::string, int> subjects;
+    std::map<std::string, std::vector<int>> subjects;
     std::set<std::pair<Size, std::vector<std::uint8_t>>> drawings;
     int plannedWhatIfs = 0;
     int whatIfs = 0;
@@ -252,9 +252,14 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
         EXPECT_NE(size.width % 3, 2) << "level " << level;
         EXPECT_NE(size.height % 3, 2) << "level " << level;
         EXPECT_TRUE(names.insert(p.name).second) << p.name << " twice";
-        const auto [seen, fresh] = subjects.emplace(subjectOf(p.name), level);
-        EXPECT_TRUE(fresh) << "level " << level << " shows " << seen->first << " again, as level "
-                           << seen->second << " does";
+        // A subject comes again only in another drawing, at most three times in all and
+        // never within 100 levels of its last time (the sets hold fewer subjects than levels).
+        auto& at = subjects[subjectOf(p.name)];
+        EXPECT_TRUE(at.empty() || level - at.back() >= 100)
+            << "level " << level << " shows " << subjectOf(p.name) << " again, after level "
+            << at.back();
+        at.push_back(level);
+        EXPECT_LE(at.size(), 3u) << subjectOf(p.name);
         EXPECT_TRUE(drawings.insert({size, p.grid.bits}).second) << "level " << level;
         EXPECT_GT(p.grid.blackCount(), 0) << "level " << level;
         // The drawing fills its board: at most a tenth of the rows or of the columns stay empty

@@ -173,6 +173,35 @@ TEST(SourceSelection, AWhatIfLevelLeftWithAMildPictureIsMadeUpForLater) {
     EXPECT_EQ(result.levels[1].difficulty, (Difficulty{3, true}));
 }
 
+// The reviewed sets hold fewer subjects than there are levels: when nothing new is left, a
+// subject comes again in another set's drawing, never before 150 levels have passed.
+TEST(SourceSelection, ASubjectComesAgainOnlyFarFromItsFirstTime) {
+    const std::vector<SourcePicture> pictures{
+        {"game-icons-cat", "game-icons",
+         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
+             "<rect x='26' y='38' width='12' height='20'/>")},
+        {"fluent-emoji-high-contrast-cat-face", "fluent-emoji-high-contrast",
+         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
+             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+    };
+    std::vector<std::optional<SvgMaster>> masters;
+    for (const SourcePicture& p : pictures) {
+        masters.push_back(SvgMaster::render(p.svg));
+        ASSERT_TRUE(masters.back().has_value()) << p.name;
+    }
+    ASSERT_EQ(subjectOf(pictures[0].name), subjectOf(pictures[1].name));
+    const auto plan = parsePlan("3 200 12x12 grade=3\n", nullptr);
+    ASSERT_TRUE(plan.has_value());
+    SourceOptions options;
+    options.reviewed = {{pictures[0].name, {12, "cat"}}, {pictures[1].name, {12, "cat"}}};
+    const SourceBuildResult result = buildSourceSet(pictures, masters, *plan, {}, options);
+    ASSERT_EQ(result.levels.size(), 2u);
+    EXPECT_EQ(result.levels[0].level, 3);
+    EXPECT_EQ(result.levels[1].level, 153);
+    EXPECT_NE(result.levels[0].name, result.levels[1].name);
+    EXPECT_EQ(result.unfilled.size(), 196u);
+}
+
 TEST(SourceSelection, ReadsTheReviewedList) {
     std::string error;
     const auto reviewed = parseReviewed(
