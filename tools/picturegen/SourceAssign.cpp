@@ -340,8 +340,25 @@ std::string categoryOf(const std::string& name) {
     return "";
 }
 
+std::string seenThing(const std::string& seen) {
+    std::string thing;
+    std::string word;
+    for (const char c : seen + " ") {
+        if (c == ' ' || c == '-') {
+            if (!word.empty()) {
+                thing += (thing.empty() ? "" : " ") + singular(word);
+            }
+            word.clear();
+        } else {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return thing;
+}
+
 std::string seenKind(const std::string& seen) {
-    return subjectOf(seen.substr(seen.find_last_of(' ') + 1));
+    const std::string thing = seenThing(seen);
+    return subjectOf(thing.substr(thing.find_last_of(' ') + 1));
 }
 
 bool showsFaceOrFigure(const std::string& name, const std::string& seen) {
@@ -623,9 +640,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
         if (seen != options.reviewed.end() && !seen->second.seen.empty()) {
             const std::string& words = seen->second.seen;
             seenSubject[qq] = "kind:" + seenKind(words);
-            std::string joined = words;
-            std::replace(joined.begin(), joined.end(), ' ', '-');
-            seenName[qq] = "seen:" + joined;
+            seenName[qq] = "seen:" + seenThing(words);
         }
     }
     int lastFace = -kFaceGap;

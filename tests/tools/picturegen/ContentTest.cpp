@@ -17,6 +17,7 @@
 #include "PictureFile.h"
 #include "Plan.h"
 #include "SourceAssign.h"
+#include "SourceSet.h"
 #include "game/puzzle/Level.h"
 
 namespace picturegen {
@@ -317,7 +318,7 @@ TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
             EXPECT_GE(level - lastFace, kFaceGap) << "level " << level << ": " << named;
             lastFace = level;
         }
-        auto& at = things[named];
+        auto& at = things[seenThing(named)];
         EXPECT_TRUE(at.empty() || level - at.back() >= 10) << "level " << level << ": " << named;
         at.push_back(level);
         EXPECT_LE(at.size(), 8u) << named;
@@ -325,6 +326,31 @@ TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
         EXPECT_TRUE(fresh || level - kind->second >= 10)
             << "level " << level << ": " << named << " after level " << kind->second;
         kind->second = level;
+    }
+}
+
+// Every set a level's picture comes from is credited, with its package and version, in the
+// credits that ship with the game (the licences ask for it).
+TEST_F(CommittedSet, EverySetShownIsCredited) {
+    std::string credits;
+    {
+        std::ifstream in(levelsDir() / ".." / "credits" / "credits.txt");
+        credits.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(credits.empty());
+    std::set<std::string> shown;
+    for (const PictureLine& p : pictures_) {
+        std::string set;
+        for (const std::string& s : sourceSetNames()) {
+            if (p.name.rfind(s + "-", 0) == 0 && s.size() > set.size()) {
+                set = s;
+            }
+        }
+        ASSERT_FALSE(set.empty()) << p.name;
+        shown.insert(set);
+    }
+    for (const std::string& set : shown) {
+        EXPECT_NE(credits.find("package: @iconify-json/" + set + " "), std::string::npos) << set;
     }
 }
 

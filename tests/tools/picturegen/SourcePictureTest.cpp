@@ -75,6 +75,10 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     EXPECT_EQ(subjectOf("mdi-emoticon-cool"), subjectOf("emojione-monotone-smiling-face"));
     EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-hourglass-done"),
               subjectOf("fluent-emoji-high-contrast-hourglass-not-done"));
+    // What reviewers saw is one thing however it is spelt.
+    EXPECT_EQ(seenThing("flip-flops"), seenThing("flip flop"));
+    EXPECT_EQ(seenThing("Paw Prints"), "paw print");
+    EXPECT_EQ(seenKind("flip-flops"), seenKind("flip flop"));
     EXPECT_EQ(categoryOf("game-icons-cat"), "animal");
     EXPECT_EQ(categoryOf("fluent-emoji-high-contrast-cat-face"), "animal");
     EXPECT_EQ(categoryOf("emojione-monotone-grinning-face"), "face");
