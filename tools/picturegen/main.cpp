@@ -306,7 +306,8 @@ int render(const std::vector<std::string>& args) {
         std::cerr << "picturegen: no picture named " << args[2] << "\n";
         return 1;
     }
-    const auto master = SvgMaster::render(found->svg);
+    const auto master = SvgMaster::render(
+        found->svg, 320, found->darkInk ? SvgMaster::Ink::Dark : SvgMaster::Ink::Alpha);
     if (!master) {
         std::cerr << "picturegen: " << args[2] << " draws nothing\n";
         return 1;

@@ -48,6 +48,29 @@ TEST(SvgMaster, CoverageFollowsTheShapeAndRefusesEmptyDrawings) {
     EXPECT_FALSE(SvgMaster::render("not svg").has_value());
 }
 
+// Coloured line art: with dark ink only the outline is the picture, not its light fill; a
+// silhouette counts every painted pixel.
+TEST(SvgMaster, DarkInkKeepsTheOutlinesAndDropsTheFills) {
+    const std::string art =
+        svg("<rect x='8' y='8' width='48' height='48' fill='#ffd166' stroke='#191919' "
+            "stroke-width='8'/>");
+    struct Case {
+        SvgMaster::Ink ink;
+        float centre;  // coverage of the middle block, inside the fill
+    };
+    for (const Case c : {Case{SvgMaster::Ink::Alpha, 1.0f}, Case{SvgMaster::Ink::Dark, 0.0f}}) {
+        const auto master = SvgMaster::render(art, 320, c.ink);
+        ASSERT_TRUE(master.has_value());
+        const Coverage cov = master->coverage(8, 8);
+        EXPECT_NEAR(cov.at(4, 4), c.centre, 0.05f);
+        EXPECT_NEAR(cov.at(0, 4), 1.0f, 0.05f);  // the outline, either way
+    }
+    // A drawing without anything dark draws nothing in dark ink.
+    EXPECT_FALSE(SvgMaster::render(svg("<circle cx='32' cy='32' r='20' fill='#ffd166'/>"), 320,
+                                   SvgMaster::Ink::Dark)
+                     .has_value());
+}
+
 TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     const std::vector<std::pair<std::string, std::string>> same{
         {"game-icons-cat", "fluent-emoji-high-contrast-cat-face"},
