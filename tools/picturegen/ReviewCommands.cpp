@@ -124,29 +124,37 @@ int reviewCommand(const std::vector<std::string>& args) {
         }
         return (a.set == "game-icons") < (b.set == "game-icons");
     });
-    const auto masters =
-        renderMasters(chosen, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::pair<std::string, std::vector<Grid>>> strips;
     std::map<std::string, int> perSubject;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (!masters[i] || perSubject[subjectOf(chosen[i].name)] >= kPerSubject) {
-            continue;
-        }
-        std::vector<Grid> strip;
-        bool any = false;
-        // "NAME@N" keeps a picture off boards under N blocks.
-        const int minSide = exclusions.minSide(chosen[i].name);
-        for (const int side : sides) {
-            const Size size = reviewBoard(*masters[i], side);
-            BoardRendering board =
-                side < minSide ? BoardRendering{} : renderOnBoard(*masters[i], size);
-            any = any || board.verdict == "ok";
-            strip.push_back(board.verdict == "ok" ? std::move(board.rendering.grid)
-                                                  : Grid(size.width, size.height));
-        }
-        if (any) {
-            ++perSubject[subjectOf(chosen[i].name)];
-            strips.emplace_back(chosen[i].name, std::move(strip));
+    // A few hundred drawings at a time: the large icon sets hold tens of thousands, and every
+    // master rendering takes most of a megabyte.
+    constexpr std::size_t kBatch = 512;
+    for (std::size_t from = 0; from < chosen.size(); from += kBatch) {
+        const std::vector<SourcePicture> batch(
+            chosen.begin() + static_cast<std::ptrdiff_t>(from),
+            chosen.begin() + static_cast<std::ptrdiff_t>(std::min(chosen.size(), from + kBatch)));
+        const auto masters = renderMasters(
+            batch, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!masters[i] || perSubject[subjectOf(batch[i].name)] >= kPerSubject) {
+                continue;
+            }
+            std::vector<Grid> strip;
+            bool any = false;
+            // "NAME@N" keeps a picture off boards under N blocks.
+            const int minSide = exclusions.minSide(batch[i].name);
+            for (const int side : sides) {
+                const Size size = reviewBoard(*masters[i], side);
+                BoardRendering board =
+                    side < minSide ? BoardRendering{} : renderOnBoard(*masters[i], size);
+                any = any || board.verdict == "ok";
+                strip.push_back(board.verdict == "ok" ? std::move(board.rendering.grid)
+                                                      : Grid(size.width, size.height));
+            }
+            if (any) {
+                ++perSubject[subjectOf(batch[i].name)];
+                strips.emplace_back(batch[i].name, std::move(strip));
+            }
         }
     }
     auto fonts = openFonts();

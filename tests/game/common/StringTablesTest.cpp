@@ -166,6 +166,8 @@ TEST_P(StringTables, CreditsNameEveryPictureSetItsAuthorsAndLicence) {
         {"Health Icons", "Resolve to Save Lives", "MIT"},
         {"Maki", "Mapbox", "CC0"},
         {"Lucide Lab", "Lucide", "ISC"},
+        {"Streamline Emojis", "Streamline", "CC BY 4.0"},
+        {"Material Symbols", "Google", "Apache 2.0"},
     };
     // One line a set: its name, its makers and its licence together.
     std::vector<std::string> lines;
