@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,15 +330,29 @@ TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
     }
 }
 
-// Every set a level's picture comes from is credited, with its package and version, in the
-// credits that ship with the game (the licences ask for it).
+// Every set a level's picture comes from is credited, with the package and version that
+// fetch-sources pins, in the credits that ship with the game (the licences ask for it).
 TEST_F(CommittedSet, EverySetShownIsCredited) {
-    std::string credits;
-    {
-        std::ifstream in(levelsDir() / ".." / "credits" / "credits.txt");
-        credits.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const auto readAll = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string credits = readAll(levelsDir() / ".." / "credits" / "credits.txt");
+    const std::string fetch =
+        readAll(levelsDir() / ".." / ".." / "tools" / "picturegen" / "fetch-sources");
     ASSERT_FALSE(credits.empty());
+    ASSERT_FALSE(fetch.empty());
+    // fetch-sources pins each set as "SET PACKAGE VERSION INTEGRITY".
+    std::map<std::string, std::string> packages;
+    std::istringstream lines(fetch);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string set, package, version;
+        if (words >> set >> package >> version && set.front() == '"' &&
+            package.rfind("@iconify-json/", 0) == 0) {
+            packages[set.substr(1)] = package + " " + version;
+        }
+    }
     std::set<std::string> shown;
     for (const PictureLine& p : pictures_) {
         std::string set;
@@ -350,7 +365,8 @@ TEST_F(CommittedSet, EverySetShownIsCredited) {
         shown.insert(set);
     }
     for (const std::string& set : shown) {
-        EXPECT_NE(credits.find("package: @iconify-json/" + set + " "), std::string::npos) << set;
+        ASSERT_EQ(packages.count(set), 1u) << set << " is not pinned in fetch-sources";
+        EXPECT_NE(credits.find("package: " + packages[set] + "\n"), std::string::npos) << set;
     }
 }
 
