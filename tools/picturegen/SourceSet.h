@@ -41,7 +41,16 @@ inline const std::vector<std::string>& sourceSetNames() {
                                                 "maki",
                                                 "lucide-lab",
                                                 "streamline-emojis",
-                                                "google-material"};
+                                                "google-material",
+                                                "streamline-ultimate",
+                                                "streamline-plump",
+                                                "streamline-flex",
+                                                "streamline-sharp",
+                                                "fluent",
+                                                "ri",
+                                                "bxs",
+                                                "hugeicons",
+                                                "streamline-freehand"};
     return kSets;
 }
 

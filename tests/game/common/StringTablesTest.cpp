@@ -168,6 +168,15 @@ TEST_P(StringTables, CreditsNameEveryPictureSetItsAuthorsAndLicence) {
         {"Lucide Lab", "Lucide", "ISC"},
         {"Streamline Emojis", "Streamline", "CC BY 4.0"},
         {"Material Symbols", "Google", "Apache 2.0"},
+        {"Streamline Ultimate Bold", "Streamline", "CC BY 4.0"},
+        {"Streamline Plump Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Flex Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Sharp Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Freehand", "Streamline", "CC BY 4.0"},
+        {"Fluent UI System Icons Filled", "Microsoft", "MIT"},
+        {"Remix Icon Fill", "Remix Design", "Apache 2.0"},
+        {"Boxicons Solid", "Boxicons", "MIT"},
+        {"Hugeicons", "Hugeicons", "MIT"},
     };
     // One line a set: its name, its makers and its licence together.
     std::vector<std::string> lines;
