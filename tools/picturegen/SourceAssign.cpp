@@ -1,6 +1,7 @@
 #include "SourceAssign.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -15,9 +16,11 @@ namespace {
 
 std::vector<std::string> nameWords(const std::string& name) {
     std::string rest = name;
+    std::string from;
     for (const std::string& set : sourceSetNames()) {
         if (rest.rfind(set + "-", 0) == 0) {
             rest = rest.substr(set.size() + 1);
+            from = set;
             break;
         }
     }
@@ -25,12 +28,27 @@ std::vector<std::string> nameWords(const std::string& name) {
     std::string word;
     for (const char c : rest + "-") {
         if (c == '-' || c == '_') {
-            if (!word.empty()) {
+            // Numbers tell drawings and drawn sizes apart ("chair-02", "cat-24-filled"), not
+            // things.
+            const bool number = !word.empty() && std::all_of(word.begin(), word.end(), [](char d) {
+                return std::isdigit(static_cast<unsigned char>(d)) != 0;
+            });
+            if (!word.empty() && !number) {
                 words.push_back(word);
             }
             word.clear();
         } else {
             word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    // These sets file each drawing under its family ("animal-cat", "fruit-banana"): the thing
+    // is what follows.
+    static const std::set<std::string> kFamilies{"animal",      "food",    "fruit",   "vegetable",
+                                                 "vehicle",     "sport",   "drink",   "instrument",
+                                                 "kitchenware", "seafood", "building"};
+    if (from == "fluent" || from == "streamline-ultimate") {
+        while (words.size() > 1 && kFamilies.count(words.front())) {
+            words.erase(words.begin());
         }
     }
     return words;

@@ -83,6 +83,12 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
         {"solar-cup-bold", "game-icons-cup"},
         {"pixelarticons-heart-solid", "game-icons-heart"},
         {"pixelarticons-bus-sharp", "emojione-monotone-bus"},
+        // Numbered drawings and drawn sizes are one thing; a family before it is no part of it.
+        {"hugeicons-chair-02", "game-icons-chair"},
+        {"fluent-animal-cat-24-filled", "game-icons-cat"},
+        {"fluent-vehicle-bus-24-filled", "emojione-monotone-bus"},
+        {"streamline-ultimate-fruit-banana-bold", "emojione-monotone-banana"},
+        {"streamline-plump-dog-1-solid", "game-icons-dog"},
     };
     for (const auto& [a, b] : same) {
         EXPECT_EQ(subjectOf(a), subjectOf(b)) << a << " / " << b;
@@ -104,6 +110,8 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     EXPECT_EQ(seenKind("flip-flops"), seenKind("flip flop"));
     EXPECT_EQ(categoryOf("game-icons-cat"), "animal");
     EXPECT_EQ(categoryOf("fluent-emoji-high-contrast-cat-face"), "animal");
+    EXPECT_EQ(categoryOf("fluent-animal-cat-24-filled"), "animal");
+    EXPECT_EQ(categoryOf("hugeicons-camel"), "animal");
     EXPECT_EQ(categoryOf("emojione-monotone-grinning-face"), "face");
     EXPECT_EQ(categoryOf("game-icons-teapot"), "home");
     // The head noun decides: jaws and breath are no kind anyone names at a glance.
