@@ -269,6 +269,12 @@ const std::map<std::string, std::string>& kindWords() {
         add("people",
             "mage elf genie superhero singer student judge artist mechanic merpeople "
             "worker cook firefighter guard");
+        // People at a sport or a task: figures, alike at a glance whatever they do.
+        add("people",
+            "hiker cyclist runner walker swimmer surfer windsurfer skater skateboarder rider "
+            "archer weightlifter bodybuilder strongman diver climber golfer gardener miner rower "
+            "kayaker dancer doctor nurse chef mermaid viking pharaoh wizard witch pirate "
+            "pedestrian athlete player sailor soldier policeman postman");
         add("food", "food gingerbread");
         return kinds;
     }();
@@ -384,8 +390,12 @@ bool showsFaceOrFigure(const std::string& name, const std::string& seen) {
                                                   "boy",  "girl",  "child",  "baby",    "people",
                                                   "king", "queen", "prince", "princess"};
     const std::string kind = categoryOf(name);
-    return kind == "face" || kind == "people" ||
-           kFaceWords.count(seen.substr(seen.find_last_of(' ') + 1)) != 0;
+    // What the reviewer saw decides too: a "hiker" is a figure whatever the drawing's name says.
+    const std::string last = seenThing(seen.substr(seen.find_last_of(' ') + 1));
+    const auto seenKindOf = kindWords().find(last);
+    return kind == "face" || kind == "people" || kFaceWords.count(last) != 0 ||
+           (seenKindOf != kindWords().end() &&
+            (seenKindOf->second == "people" || seenKindOf->second == "face"));
 }
 
 double emptyLineShare(const Grid& grid) {

@@ -104,6 +104,17 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     EXPECT_EQ(subjectOf("mdi-emoticon-cool"), subjectOf("emojione-monotone-smiling-face"));
     EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-hourglass-done"),
               subjectOf("fluent-emoji-high-contrast-hourglass-not-done"));
+    // A figure at a sport is a figure, by what the reviewer saw as much as by the name.
+    for (const auto& [name, seen] : std::vector<std::pair<std::string, std::string>>{
+             {"solar-hiking-bold", "hiker"},
+             {"game-icons-skier", "skier"},
+             {"game-icons-cycling", "cyclist"},
+             {"mdi-run", "running person"},
+             {"emojione-monotone-grinning-face", ""}}) {
+        EXPECT_TRUE(showsFaceOrFigure(name, seen)) << name << " / " << seen;
+    }
+    EXPECT_FALSE(showsFaceOrFigure("game-icons-teapot", "teapot"));
+    EXPECT_FALSE(showsFaceOrFigure("fa6-solid-chess-knight", "chess knight"));
     // What reviewers saw is one thing however it is spelt.
     EXPECT_EQ(seenThing("flip-flops"), seenThing("flip flop"));
     EXPECT_EQ(seenThing("Paw Prints"), "paw print");
