@@ -36,6 +36,24 @@ float addParagraph(engine::Node* content, const std::string& text, float size,
     return height;
 }
 
+// One body paragraph per line of `text`, each a line gap below the one before; blank lines
+// leave no gap of their own. Returns the depth the lines take.
+float addLines(engine::Node* content, const std::string& text, float depth) {
+    const float top = depth;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty()) {
+            depth += HelpLayer::kLineGap + addParagraph(content, std::string(line),
+                                                        HelpLayer::kBodySize, popup_parts::kDimText,
+                                                        depth + HelpLayer::kLineGap);
+        }
+    }
+    return depth - top;
+}
+
 std::string key(int section, int part) {
     return "Help_" + std::to_string(section) + "_" + std::to_string(part);
 }
@@ -59,23 +77,12 @@ bool HelpLayer::init() {
         depth += addParagraph(content, popup_parts::localized(key(i, 0).c_str()), kTitleSize,
                               popup_parts::kBrightText, depth) +
                  kTitleGap;
-        // One paragraph per line of the body; blank lines leave no gap of their own.
-        const std::string body = popup_parts::localized(key(i, 1).c_str());
-        std::string_view rest = body;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (!line.empty()) {
-                depth += kLineGap + addParagraph(content, std::string(line), kBodySize,
-                                                 popup_parts::kDimText, depth + kLineGap);
-            }
-        }
+        depth += addLines(content, popup_parts::localized(key(i, 1).c_str()), depth);
     }
-    // The picture sets' licences ask for their attribution where the player can read it.
+    // The picture sets' licences ask for their attribution where the player can read it: one
+    // line a set, as large as the rest of the help.
     depth += kSectionGap;
-    depth += addParagraph(content, popup_parts::localized(kCreditsKey), kCreditsSize,
-                          popup_parts::kDimText, depth);
+    depth += addLines(content, popup_parts::localized(kCreditsKey), depth);
     // Laid out downwards from 0; lifted so the content spans 0 to its depth.
     for (engine::Node* child : content->getChildren()) {
         child->setPosition(child->getPosition() + Vec2(0, depth));

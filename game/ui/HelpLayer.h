@@ -9,8 +9,8 @@ class ScrollView;
 namespace vantorelle {
 
 // The help pages: six sections, each a title ("Help_%d_0") and a body ("Help_%d_1") whose lines
-// become wrapped paragraphs, then the picture credits ("Credits") as one smaller paragraph, top to
-// bottom in a vertical scroll view that starts at the top.
+// become wrapped paragraphs, then the picture credits ("Credits"), one body paragraph a line, top
+// to bottom in a vertical scroll view that starts at the top.
 class HelpLayer : public PopupLayer {
 public:
     static constexpr float kHeight = 950;
@@ -20,7 +20,6 @@ public:
     static constexpr float kSectionGap = 20;
     static constexpr float kTitleGap = 5;
     static constexpr float kLineGap = 5;
-    static constexpr float kCreditsSize = 20;
     static constexpr const char* kCreditsKey = "Credits";
     static constexpr const char* kScrollViewName = "HelpScrollView";
 

@@ -88,7 +88,9 @@ std::vector<std::optional<SvgMaster>> renderMasters(const std::vector<SourcePict
     for (int w = 0; w < jobs; ++w) {
         threads.emplace_back([&] {
             for (std::size_t at = next++; at < pictures.size(); at = next++) {
-                masters[at] = SvgMaster::render(pictures[at].svg);
+                masters[at] = SvgMaster::render(
+                    pictures[at].svg, 320,
+                    pictures[at].darkInk ? SvgMaster::Ink::Dark : SvgMaster::Ink::Alpha);
             }
         });
     }

@@ -26,10 +26,15 @@ int usage() {
     return 2;
 }
 
-// The board a review shows a drawing on: square, or 1.2 times as tall for a tall drawing.
+// The board a review shows a drawing on: square, or 1.2 times as tall for a tall drawing and
+// as wide for a wide one, as the bands of the plan offer (a wide drawing on a square board
+// leaves empty rows and is refused).
 Size reviewBoard(const SvgMaster& master, int side) {
-    return master.aspect() < 0.85 ? Size{side, static_cast<int>(std::lround(side * 1.2))}
-                                  : Size{side, side};
+    const int longer = static_cast<int>(std::lround(side * 1.2));
+    if (master.aspect() < 0.85) {
+        return Size{side, longer};
+    }
+    return master.aspect() > 1.18 ? Size{longer, side} : Size{side, side};
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ Size reviewBoard(const SvgMaster& master, int side) {
 int reviewCommand(const std::vector<std::string>& args) {
     constexpr int kPerSubject = 2;
     std::string sources, outDir;
-    std::vector<std::string> excludePaths, skipPaths;
+    std::vector<std::string> excludePaths, skipPaths, onlyPaths;
     std::vector<int> sides;
     int perSheet = 45;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +57,8 @@ int reviewCommand(const std::vector<std::string>& args) {
             excludePaths.push_back(args[++i]);
         } else if (a == "--skip" && hasValue) {
             skipPaths.push_back(args[++i]);
+        } else if (a == "--only" && hasValue) {
+            onlyPaths.push_back(args[++i]);
         } else if (a == "--per-sheet" && hasValue) {
             if (!parseInt(args[++i], perSheet) || perSheet < 1) {
                 return usage();
@@ -80,14 +87,20 @@ int reviewCommand(const std::vector<std::string>& args) {
     if (!readExclusions(excludePaths, exclusions)) {
         return 1;
     }
-    std::set<std::string> skip;
-    for (const std::string& path : skipPaths) {
-        if (!std::filesystem::exists(path)) {
-            std::cerr << "picturegen: cannot read " << path << "\n";
-            return 1;
+    std::set<std::string> skip, only;
+    const auto readLists = [](const std::vector<std::string>& paths, std::set<std::string>& out) {
+        for (const std::string& path : paths) {
+            if (!std::filesystem::exists(path)) {
+                std::cerr << "picturegen: cannot read " << path << "\n";
+                return false;
+            }
+            const std::set<std::string> names = readNames(path);
+            out.insert(names.begin(), names.end());
         }
-        const std::set<std::string> names = readNames(path);
-        skip.insert(names.begin(), names.end());
+        return true;
+    };
+    if (!readLists(skipPaths, skip) || !readLists(onlyPaths, only)) {
+        return 1;
     }
     std::string error;
     auto pictures = readSourceSets(sources, &error);
@@ -98,7 +111,9 @@ int reviewCommand(const std::vector<std::string>& args) {
     // Emoji first within a subject: they are drawn to read small.
     std::vector<SourcePicture> chosen;
     for (const SourcePicture& p : *pictures) {
-        if (!exclusions.excludes(p.name) && !skip.count(p.name)) {
+        // --only: a short list picked by name beforehand, so reviewers see only likely things.
+        if (!exclusions.excludes(p.name) && !skip.count(p.name) &&
+            (onlyPaths.empty() || only.count(p.name))) {
             chosen.push_back(p);
         }
     }
@@ -109,29 +124,37 @@ int reviewCommand(const std::vector<std::string>& args) {
         }
         return (a.set == "game-icons") < (b.set == "game-icons");
     });
-    const auto masters =
-        renderMasters(chosen, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::pair<std::string, std::vector<Grid>>> strips;
     std::map<std::string, int> perSubject;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (!masters[i] || perSubject[subjectOf(chosen[i].name)] >= kPerSubject) {
-            continue;
-        }
-        std::vector<Grid> strip;
-        bool any = false;
-        // "NAME@N" keeps a picture off boards under N blocks.
-        const int minSide = exclusions.minSide(chosen[i].name);
-        for (const int side : sides) {
-            const Size size = reviewBoard(*masters[i], side);
-            BoardRendering board =
-                side < minSide ? BoardRendering{} : renderOnBoard(*masters[i], size);
-            any = any || board.verdict == "ok";
-            strip.push_back(board.verdict == "ok" ? std::move(board.rendering.grid)
-                                                  : Grid(size.width, size.height));
-        }
-        if (any) {
-            ++perSubject[subjectOf(chosen[i].name)];
-            strips.emplace_back(chosen[i].name, std::move(strip));
+    // A few hundred drawings at a time: the large icon sets hold tens of thousands, and every
+    // master rendering takes most of a megabyte.
+    constexpr std::size_t kBatch = 512;
+    for (std::size_t from = 0; from < chosen.size(); from += kBatch) {
+        const std::vector<SourcePicture> batch(
+            chosen.begin() + static_cast<std::ptrdiff_t>(from),
+            chosen.begin() + static_cast<std::ptrdiff_t>(std::min(chosen.size(), from + kBatch)));
+        const auto masters = renderMasters(
+            batch, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!masters[i] || perSubject[subjectOf(batch[i].name)] >= kPerSubject) {
+                continue;
+            }
+            std::vector<Grid> strip;
+            bool any = false;
+            // "NAME@N" keeps a picture off boards under N blocks.
+            const int minSide = exclusions.minSide(batch[i].name);
+            for (const int side : sides) {
+                const Size size = reviewBoard(*masters[i], side);
+                BoardRendering board =
+                    side < minSide ? BoardRendering{} : renderOnBoard(*masters[i], size);
+                any = any || board.verdict == "ok";
+                strip.push_back(board.verdict == "ok" ? std::move(board.rendering.grid)
+                                                      : Grid(size.width, size.height));
+            }
+            if (any) {
+                ++perSubject[subjectOf(batch[i].name)];
+                strips.emplace_back(batch[i].name, std::move(strip));
+            }
         }
     }
     auto fonts = openFonts();
@@ -312,7 +335,7 @@ int blindCommand(const std::vector<std::string>& args) {
 
 void reviewUsage() {
     std::cerr << "usage: picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
-                 "[--skip FILE]... [--per-sheet N] OUTDIR\n"
+                 "[--skip FILE]... [--only FILE]... [--per-sheet N] OUTDIR\n"
                  "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
                  "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n";
 }

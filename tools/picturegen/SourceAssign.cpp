@@ -1,6 +1,7 @@
 #include "SourceAssign.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -15,9 +16,11 @@ namespace {
 
 std::vector<std::string> nameWords(const std::string& name) {
     std::string rest = name;
+    std::string from;
     for (const std::string& set : sourceSetNames()) {
         if (rest.rfind(set + "-", 0) == 0) {
             rest = rest.substr(set.size() + 1);
+            from = set;
             break;
         }
     }
@@ -25,12 +28,27 @@ std::vector<std::string> nameWords(const std::string& name) {
     std::string word;
     for (const char c : rest + "-") {
         if (c == '-' || c == '_') {
-            if (!word.empty()) {
+            // Numbers tell drawings and drawn sizes apart ("chair-02", "cat-24-filled"), not
+            // things.
+            const bool number = !word.empty() && std::all_of(word.begin(), word.end(), [](char d) {
+                return std::isdigit(static_cast<unsigned char>(d)) != 0;
+            });
+            if (!word.empty() && !number) {
                 words.push_back(word);
             }
             word.clear();
         } else {
             word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    // These sets file each drawing under its family ("animal-cat", "fruit-banana"): the thing
+    // is what follows.
+    static const std::set<std::string> kFamilies{"animal",      "food",    "fruit",   "vegetable",
+                                                 "vehicle",     "sport",   "drink",   "instrument",
+                                                 "kitchenware", "seafood", "building"};
+    if (from == "fluent" || from == "streamline-ultimate") {
+        while (words.size() > 1 && kFamilies.count(words.front())) {
+            words.erase(words.begin());
         }
     }
     return words;
@@ -53,7 +71,8 @@ const std::set<std::string>& styleWords() {
         "shooting", "sparkling", "first",   "last",       "waxing",   "waning",   "gibbous",
         "dizzy",    "two",       "three",   "double",     "triple",   "mini",     "closed",
         "folded",   "beating",   "growing", "revolving",  "broken",   "seven",    "six",
-        "five",     "eight",     "pointed", "done",       "not"};
+        "five",     "eight",     "pointed", "done",       "not",      "fill",     "filled",
+        "bold",     "solid",     "sharp"};
     return kWords;
 }
 
@@ -250,6 +269,12 @@ const std::map<std::string, std::string>& kindWords() {
         add("people",
             "mage elf genie superhero singer student judge artist mechanic merpeople "
             "worker cook firefighter guard");
+        // People at a sport or a task: figures, alike at a glance whatever they do.
+        add("people",
+            "hiker cyclist runner walker swimmer surfer windsurfer skater skateboarder rider "
+            "archer weightlifter bodybuilder strongman diver climber golfer gardener miner rower "
+            "kayaker dancer doctor nurse chef mermaid viking pharaoh wizard witch pirate "
+            "pedestrian athlete player sailor soldier policeman postman");
         add("food", "food gingerbread");
         return kinds;
     }();
@@ -339,8 +364,25 @@ std::string categoryOf(const std::string& name) {
     return "";
 }
 
+std::string seenThing(const std::string& seen) {
+    std::string thing;
+    std::string word;
+    for (const char c : seen + " ") {
+        if (c == ' ' || c == '-') {
+            if (!word.empty()) {
+                thing += (thing.empty() ? "" : " ") + singular(word);
+            }
+            word.clear();
+        } else {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return thing;
+}
+
 std::string seenKind(const std::string& seen) {
-    return subjectOf(seen.substr(seen.find_last_of(' ') + 1));
+    const std::string thing = seenThing(seen);
+    return subjectOf(thing.substr(thing.find_last_of(' ') + 1));
 }
 
 bool showsFaceOrFigure(const std::string& name, const std::string& seen) {
@@ -348,8 +390,12 @@ bool showsFaceOrFigure(const std::string& name, const std::string& seen) {
                                                   "boy",  "girl",  "child",  "baby",    "people",
                                                   "king", "queen", "prince", "princess"};
     const std::string kind = categoryOf(name);
-    return kind == "face" || kind == "people" ||
-           kFaceWords.count(seen.substr(seen.find_last_of(' ') + 1)) != 0;
+    // What the reviewer saw decides too: a "hiker" is a figure whatever the drawing's name says.
+    const std::string last = seenThing(seen.substr(seen.find_last_of(' ') + 1));
+    const auto seenKindOf = kindWords().find(last);
+    return kind == "face" || kind == "people" || kFaceWords.count(last) != 0 ||
+           (seenKindOf != kindWords().end() &&
+            (seenKindOf->second == "people" || seenKindOf->second == "face"));
 }
 
 double emptyLineShare(const Grid& grid) {
@@ -420,6 +466,11 @@ constexpr int kThingRepeat[kRelaxSteps] = {1, 1, 2, 3, 5, 8};
 constexpr int kThingGap[kRelaxSteps] = {0, 0, kSubjectAgainGap, kSubjectAgainGap / 3, 30, 10};
 constexpr int kKindGapAt[kRelaxSteps] = {kKindGap, kLooseKindGap, kLooseKindGap, kLooseKindGap, 20,
                                          10};
+// Last of all a subject (by its picture's name: every cat) drawn by another set, never alike:
+// a second time 150 levels after the first, a third 100 after the second. The reviewed sets hold
+// fewer subjects than there are levels.
+constexpr int kSubjectRepeat[kRelaxSteps] = {1, 1, 2, 3, 3, 3};
+constexpr int kSubjectThirdGap = 100;
 
 int kindLimit(const std::string& kind) {
     return kind == "face" || kind == "people" ? 1 : kKindPerWindow;
@@ -602,7 +653,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
     result.verdicts.assign(allVerdicts.begin(), allVerdicts.end());
 
     std::vector<std::uint8_t> blocked(pictures.size(), 0);
-    std::set<std::string> subjects;
+    std::map<std::string, std::vector<int>> subjects;  // the levels of each subject
     // What the reviewer saw, word for word, is the thing ("seen:cable-car"), whichever set drew
     // it; its head noun is the kind of thing ("car"). A face or a head, whatever the set or the
     // mood, is also spaced on its own.
@@ -617,9 +668,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
         if (seen != options.reviewed.end() && !seen->second.seen.empty()) {
             const std::string& words = seen->second.seen;
             seenSubject[qq] = "kind:" + seenKind(words);
-            std::string joined = words;
-            std::replace(joined.begin(), joined.end(), ' ', '-');
-            seenName[qq] = "seen:" + joined;
+            seenName[qq] = "seen:" + seenThing(words);
         }
     }
     int lastFace = -kFaceGap;
@@ -693,9 +742,16 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
             Difficulty given = difficulty;
             for (const auto& [score, c] : ranked) {
                 const auto p = static_cast<std::size_t>(c->picture);
-                if (blocked[p] || subjects.count(subjectOf(pictures[p].name)) ||
-                    (faceLike[p] && level - lastFace < kFaceGap)) {
+                if (blocked[p] || (faceLike[p] && level - lastFace < kFaceGap)) {
                     continue;
+                }
+                const auto subject = subjects.find(subjectOf(pictures[p].name));
+                if (subject != subjects.end()) {
+                    const int times = static_cast<int>(subject->second.size());
+                    const int gap = times == 1 ? kSubjectAgainGap : kSubjectThirdGap;
+                    if (times >= kSubjectRepeat[relax] || level - subject->second.back() < gap) {
+                        continue;
+                    }
                 }
                 const auto tooSoon = [&](const std::string& key, int repeat, int gap) {
                     const auto at = key.empty() ? seenAt.end() : seenAt.find(key);
@@ -740,7 +796,7 @@ SourceBuildResult buildSourceSet(const std::vector<SourcePicture>& pictures,
                     blocked[qq] = 1;
                 }
             }
-            subjects.insert(subjectOf(pictures[p].name));
+            subjects[subjectOf(pictures[p].name)].push_back(level);
             if (faceLike[p]) {
                 lastFace = level;
             }

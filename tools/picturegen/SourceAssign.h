@@ -22,6 +22,10 @@ std::string subjectOf(const std::string& name);
 // kinds must not come in runs.
 std::string categoryOf(const std::string& name);
 
+// The thing a reviewer saw, as one key whatever the spelling: lower case, words apart, each
+// singular ("Flip-flops" and "flip flop" are one thing).
+std::string seenThing(const std::string& seen);
+
 // The kind of thing a reviewer saw: the subject of the phrase's last word ("cable car" is a
 // car, "laughing face" a face).
 std::string seenKind(const std::string& seen);

@@ -54,7 +54,8 @@ std::optional<std::vector<SourcePicture>> readSourceSets(const std::string& cach
             svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
                 << height << "\" viewBox=\"" << left << ' ' << top << ' ' << width << ' ' << height
                 << "\" color=\"#000\">" << value["body"].GetString() << "</svg>";
-            pictures.push_back(SourcePicture{set + "-" + icon.name.GetString(), set, svg.str()});
+            pictures.push_back(SourcePicture{set + "-" + icon.name.GetString(), set, svg.str(),
+                                             drawsInDarkInk(set)});
         }
     }
     return pictures;

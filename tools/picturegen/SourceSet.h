@@ -12,7 +12,14 @@ struct SourcePicture {
     std::string name;
     std::string set;
     std::string svg;
+    // Coloured line art: only its dark strokes are ink.
+    bool darkInk = false;
 };
+
+// Sets drawn in colour with dark outlines: their fills are no part of the picture.
+inline bool drawsInDarkInk(const std::string& set) {
+    return set == "streamline-emojis";
+}
 
 // The sets the level pictures are drawn from, in the order their pictures are listed; each is
 // a folder <cache>/<set> holding the set's icons.json (see fetch-sources).
@@ -23,7 +30,27 @@ inline const std::vector<std::string>& sourceSetNames() {
                                                 "mdi",
                                                 "fa6-solid",
                                                 "icon-park-solid",
-                                                "temaki"};
+                                                "temaki",
+                                                "streamline-pixel",
+                                                "pixelarticons",
+                                                "ph",
+                                                "tabler",
+                                                "solar",
+                                                "mingcute",
+                                                "healthicons",
+                                                "maki",
+                                                "lucide-lab",
+                                                "streamline-emojis",
+                                                "google-material",
+                                                "streamline-ultimate",
+                                                "streamline-plump",
+                                                "streamline-flex",
+                                                "streamline-sharp",
+                                                "fluent",
+                                                "ri",
+                                                "bxs",
+                                                "hugeicons",
+                                                "streamline-freehand"};
     return kSets;
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace picturegen {
 
@@ -12,10 +15,47 @@ namespace {
 
 // Alpha below this is anti-aliasing fuzz, not ink, when finding the drawing's bounds.
 constexpr int kInkAlpha = 40;
+// Dark ink: a pixel this dark (luminance 0 to 1) or darker is ink, one this light or lighter is
+// a fill; between them it fades.
+constexpr double kDarkFrom = 0.25;
+constexpr double kLightFrom = 0.45;
+
+// The ink of each pixel, 0 to 255, as one byte a pixel (width x height, no padding).
+std::vector<unsigned char> inkOf(cairo_surface_t* surface, SvgMaster::Ink ink) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> out(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (ink == SvgMaster::Ink::Alpha) {
+                out[static_cast<std::size_t>(y) * w + x] = data[y * stride + x];
+                continue;
+            }
+            // ARGB32, premultiplied, native endian: one 32-bit word a pixel.
+            std::uint32_t px = 0;
+            std::memcpy(&px, data + y * stride + 4 * x, sizeof px);
+            const double a = ((px >> 24) & 0xff) / 255.0;
+            if (a <= 0) {
+                continue;
+            }
+            const double r = ((px >> 16) & 0xff) / 255.0 / a;
+            const double g = ((px >> 8) & 0xff) / 255.0 / a;
+            const double b = (px & 0xff) / 255.0 / a;
+            const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            const double dark =
+                std::clamp((kLightFrom - luminance) / (kLightFrom - kDarkFrom), 0.0, 1.0);
+            out[static_cast<std::size_t>(y) * w + x] =
+                static_cast<unsigned char>(std::lround(255.0 * a * dark));
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
-std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side) {
+std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side, Ink ink) {
     GError* error = nullptr;
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
@@ -32,7 +72,8 @@ std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side) {
     const double scale = side / std::max(docW, docH);
     const int canvasW = std::max(1, static_cast<int>(std::lround(docW * scale)));
     const int canvasH = std::max(1, static_cast<int>(std::lround(docH * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, canvasW, canvasH);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        ink == Ink::Alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, canvasW, canvasH);
     cairo_t* cr = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, static_cast<double>(canvasW), static_cast<double>(canvasH)};
     const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
@@ -44,8 +85,10 @@ std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side) {
         return std::nullopt;
     }
     cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const std::vector<unsigned char> inked = inkOf(surface, ink);
+    cairo_surface_destroy(surface);
+    const unsigned char* data = inked.data();
+    const int stride = canvasW;
     int x0 = canvasW, y0 = canvasH, x1 = -1, y1 = -1;
     for (int y = 0; y < canvasH; ++y) {
         for (int x = 0; x < canvasW; ++x) {
@@ -58,7 +101,6 @@ std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side) {
         }
     }
     if (x1 < 0) {
-        cairo_surface_destroy(surface);
         return std::nullopt;
     }
     SvgMaster master;
@@ -74,7 +116,6 @@ std::optional<SvgMaster> SvgMaster::render(const std::string& svg, int side) {
                 master.table_[static_cast<std::size_t>(y) * tw + x + 1] + row;
         }
     }
-    cairo_surface_destroy(surface);
     return master;
 }
 

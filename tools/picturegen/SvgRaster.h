@@ -12,9 +12,14 @@ namespace picturegen {
 // area table of its alpha so any board size can be cut from it by exact box filtering.
 class SvgMaster {
 public:
+    // What counts as ink: every painted pixel (silhouettes and icons), or only the dark ones
+    // (coloured drawings with dark outlines, whose light fills are no part of the line art).
+    enum class Ink { Alpha, Dark };
+
     // Renders an SVG document with librsvg, `side` pixels on its longer side before the crop.
     // Empty when the document does not parse or draws nothing.
-    static std::optional<SvgMaster> render(const std::string& svg, int side = 320);
+    static std::optional<SvgMaster> render(const std::string& svg, int side = 320,
+                                           Ink ink = Ink::Alpha);
 
     int width() const { return width_; }
     int height() const { return height_; }

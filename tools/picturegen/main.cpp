@@ -7,10 +7,11 @@
 //       what-if levels; --reviewed FILE ("NAME SIDE" lines) limits the set to pictures seen
 //       to read, each on boards whose shorter side is at least SIDE
 //   picturegen review --sources DIR --sides N,N,... [--exclude FILE]... [--skip FILE]...
-//                     [--per-sheet N] OUTDIR
+//                     [--only FILE]... [--per-sheet N] OUTDIR
 //       review sheets OUTDIR/review-K.png of every drawing not excluded nor named in a skip
-//       file, each rendered on boards of the sides given (N x 1.2N for tall drawings), with
-//       numbers only, so the reviewer names what they see before reading review-K.txt
+//       file (and, with --only, named in an only file), each rendered on boards of the sides given
+//       (N x 1.2N for tall drawings), with numbers only, so the reviewer names what they see before
+//       reading review-K.txt
 //   picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR
 //       a second, blind look: every reviewed picture (with a side up to N) on the smallest
 //       board it was said to read on, 100 a sheet, numbered only (names in recheck-K.txt)
@@ -64,7 +65,7 @@ int usage() {
         << "usage: picturegen build --sources DIR --plan FILE [--exclude FILE]... [--mild FILE] "
            "[--reviewed FILE] [--jobs N] [--report FILE] OUT\n"
            "       picturegen review --sources DIR --sides N,N,... [--exclude FILE]... "
-           "[--skip FILE]... [--per-sheet N] OUTDIR\n"
+           "[--skip FILE]... [--only FILE]... [--per-sheet N] OUTDIR\n"
            "       picturegen recheck --sources DIR --reviewed FILE [--max-side N] OUTDIR\n"
            "       picturegen blind --seed N [--count N] [--number N] PICTURES PNG NAMES\n"
            "       picturegen render --sources DIR NAME W H\n"
@@ -138,9 +139,6 @@ int build(const std::vector<std::string>& args) {
         std::cerr << "picturegen: " << error << "\n";
         return 1;
     }
-    std::cerr << "picturegen: rendering " << pictures->size() << " drawings\n";
-    const auto masters = renderMasters(*pictures, jobs);
-
     SourceOptions options;
     options.jobs = jobs;
     if (!mildPath.empty()) {
@@ -158,7 +156,14 @@ int build(const std::vector<std::string>& args) {
             return 1;
         }
         options.reviewed = std::move(*reviewed);
+        // Only reviewed pictures are ever used: rendering the others (tens of thousands of
+        // interface icons in the large sets) would only take time and memory.
+        std::erase_if(*pictures, [&](const SourcePicture& p) {
+            return options.reviewed.count(p.name) == 0 || exclusions.excludes(p.name);
+        });
     }
+    std::cerr << "picturegen: rendering " << pictures->size() << " drawings\n";
+    const auto masters = renderMasters(*pictures, jobs);
     std::map<std::pair<std::vector<std::uint8_t>, int>, bool> checked;
     options.accepts = [&](int level, const Grid& grid, Difficulty difficulty) {
         const std::vector<int> open = openBlocksOf(level, static_cast<int>(grid.bits.size()));
@@ -301,7 +306,8 @@ int render(const std::vector<std::string>& args) {
         std::cerr << "picturegen: no picture named " << args[2] << "\n";
         return 1;
     }
-    const auto master = SvgMaster::render(found->svg);
+    const auto master = SvgMaster::render(
+        found->svg, 320, found->darkInk ? SvgMaster::Ink::Dark : SvgMaster::Ink::Alpha);
     if (!master) {
         std::cerr << "picturegen: " << args[2] << " draws nothing\n";
         return 1;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -135,21 +137,65 @@ TEST_P(StringTables, FormatsTakeExactlyTheConversionsTheirCallersPass) {
     }
 }
 
-// The picture sets' licences ask for attribution: the in-game line names every set, who made
-// it and its licence, and where the full credits are.
+// The picture sets' licences ask for attribution: the help names every set, who made it and its
+// licence, in words a player reads (no package names), and where the full credits are.
 TEST_P(StringTables, CreditsNameEveryPictureSetItsAuthorsAndLicence) {
     const auto table = loadTable(GetParam());
     const auto entry = table.find("Credits");
     ASSERT_NE(entry, table.end());
     const std::string credits = entry->second.asString();
-    for (const char* part :
-         {"@iconify-json/game-icons", "Game Icons", "CC BY 3.0",
-          "@iconify-json/fluent-emoji-high-contrast", "Microsoft", "MIT",
-          "@iconify-json/emojione-monotone", "Emoji One", "CC BY 4.0", "@iconify-json/mdi",
-          "Pictogrammers", "Apache 2.0", "@iconify-json/fa6-solid", "Font Awesome",
-          "@iconify-json/icon-park-solid", "ByteDance", "@iconify-json/temaki", "CC0",
-          "credits.txt"}) {
-        EXPECT_NE(credits.find(part), std::string::npos) << part;
+    struct Credit {
+        const char* set;
+        const char* author;
+        const char* licence;
+    };
+    const Credit sets[] = {
+        {"Game Icons", "Delapouite", "CC BY 3.0"},
+        {"Fluent Emoji High Contrast", "Microsoft", "MIT"},
+        {"Emoji One Monotone", "Emoji One", "CC BY 4.0"},
+        {"Material Design Icons", "Pictogrammers", "Apache 2.0"},
+        {"Font Awesome Free", "Fonticons", "CC BY 4.0"},
+        {"IconPark", "ByteDance", "Apache 2.0"},
+        {"Temaki", "Bryan Housel", "CC0"},
+        {"Streamline Pixel", "Streamline", "CC BY 4.0"},
+        {"Pixelarticons", "Gerrit Halfmann", "MIT"},
+        {"Phosphor", "Phosphor Icons", "MIT"},
+        {"Tabler Icons", "Paweł Kuna", "MIT"},
+        {"Solar", "480 Design", "CC BY 4.0"},
+        {"MingCute", "MingCute Design", "Apache 2.0"},
+        {"Health Icons", "Resolve to Save Lives", "MIT"},
+        {"Maki", "Mapbox", "CC0"},
+        {"Lucide Lab", "Lucide", "ISC"},
+        {"Streamline Emojis", "Streamline", "CC BY 4.0"},
+        {"Material Symbols", "Google", "Apache 2.0"},
+        {"Streamline Ultimate Bold", "Streamline", "CC BY 4.0"},
+        {"Streamline Plump Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Flex Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Sharp Solid", "Streamline", "CC BY 4.0"},
+        {"Streamline Freehand", "Streamline", "CC BY 4.0"},
+        {"Fluent UI System Icons Filled", "Microsoft", "MIT"},
+        {"Remix Icon Fill", "Remix Design", "Apache 2.0"},
+        {"Boxicons Solid", "Boxicons", "MIT"},
+        {"Hugeicons", "Hugeicons", "MIT"},
+    };
+    // One line a set: its name, its makers and its licence together.
+    std::vector<std::string> lines;
+    std::istringstream in(credits);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    for (const Credit& credit : sets) {
+        const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(credit.set) != std::string::npos &&
+                   line.find(credit.author) != std::string::npos &&
+                   line.find(credit.licence) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << credit.set << " / " << credit.author << " / " << credit.licence;
+    }
+    EXPECT_EQ(lines.size(), std::size(sets) + 1) << "a heading, then one line a set";
+    EXPECT_NE(credits.find("credits.txt"), std::string::npos);
+    for (const char* package : {"@", "iconify", "npm", "json"}) {
+        EXPECT_EQ(credits.find(package), std::string::npos) << package;
     }
 }
 

@@ -62,22 +62,37 @@ protected:
     }
 };
 
+// The non-empty lines of a text, each one paragraph.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> creditLines() {
+    return linesOf(LocalLanguage::getInstance()->localizedString(HelpLayer::kCreditsKey));
+}
+
 std::vector<std::string> expectedTexts() {
     std::vector<std::string> expected;
     for (int i = 0; i < HelpLayer::kSections; ++i) {
         const std::string prefix = "Help_" + std::to_string(i) + "_";
         expected.push_back(LocalLanguage::getInstance()->localizedString((prefix + "0").c_str()));
-        std::string body = LocalLanguage::getInstance()->localizedString((prefix + "1").c_str());
-        std::size_t start = 0;
-        while (start <= body.size()) {
-            const std::size_t end = std::min(body.find('\n', start), body.size());
-            if (end > start) {
-                expected.push_back(body.substr(start, end - start));
-            }
-            start = end + 1;
+        for (std::string& line :
+             linesOf(LocalLanguage::getInstance()->localizedString((prefix + "1").c_str()))) {
+            expected.push_back(std::move(line));
         }
     }
-    expected.push_back(LocalLanguage::getInstance()->localizedString(HelpLayer::kCreditsKey));
+    for (std::string& line : creditLines()) {
+        expected.push_back(std::move(line));
+    }
     return expected;
 }
 
@@ -97,18 +112,21 @@ TEST_F(HelpLayerTest, SectionsStackTopDownAndOpenAtTheTop) {
     EXPECT_EQ(view->getContainerSize().width, 620);
     float depth = 0;
     std::size_t section = 0;
+    ASSERT_GT(creditLines().size(), 1u);
+    const std::size_t firstCredit = labels.size() - creditLines().size();
     for (std::size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(labels[i]->getString());
         const engine::Label* label = labels[i];
         const bool title = label->getSystemFontSize() == HelpLayer::kTitleSize;
-        // The credits close the page, a section's gap below the last one, in a smaller size.
-        const bool credits = i + 1 == labels.size();
-        if ((title && section++ > 0) || credits) {
+        // The credits close the page, a section's gap below the last one, a line a set, as
+        // large as the body text.
+        if ((title && section++ > 0) || i == firstCredit) {
             depth += HelpLayer::kSectionGap;
         }
-        if (credits) {
-            EXPECT_EQ(label->getSystemFontSize(), HelpLayer::kCreditsSize);
-        } else if (!title) {
+        if (i >= firstCredit) {
+            EXPECT_EQ(label->getSystemFontSize(), HelpLayer::kBodySize);
+        }
+        if (!title) {
             depth += HelpLayer::kLineGap;
         }
         EXPECT_EQ(label->getAnchorPoint(), Vec2(0, 0.5f));

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "PictureFile.h"
 #include "Plan.h"
 #include "SourceAssign.h"
+#include "SourceSet.h"
 #include "game/puzzle/Level.h"
 
 namespace picturegen {
@@ -239,7 +241,7 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
     ASSERT_EQ(plan_.lastLevel(), kLevelCount);
     ASSERT_EQ(static_cast<int>(pictures_.size()), kLevelCount - 2);
     std::set<std::string> names;
-    std::map<std::string, int> subjects;
+    std::map<std::string, std::vector<int>> subjects;
     std::set<std::pair<Size, std::vector<std::uint8_t>>> drawings;
     int plannedWhatIfs = 0;
     int whatIfs = 0;
@@ -252,9 +254,14 @@ TEST_F(CommittedSet, PicturesFollowThePlan) {
         EXPECT_NE(size.width % 3, 2) << "level " << level;
         EXPECT_NE(size.height % 3, 2) << "level " << level;
         EXPECT_TRUE(names.insert(p.name).second) << p.name << " twice";
-        const auto [seen, fresh] = subjects.emplace(subjectOf(p.name), level);
-        EXPECT_TRUE(fresh) << "level " << level << " shows " << seen->first << " again, as level "
-                           << seen->second << " does";
+        // A subject comes again only in another drawing, at most three times in all and
+        // never within 100 levels of its last time (the sets hold fewer subjects than levels).
+        auto& at = subjects[subjectOf(p.name)];
+        EXPECT_TRUE(at.empty() || level - at.back() >= 100)
+            << "level " << level << " shows " << subjectOf(p.name) << " again, after level "
+            << at.back();
+        at.push_back(level);
+        EXPECT_LE(at.size(), 3u) << subjectOf(p.name);
         EXPECT_TRUE(drawings.insert({size, p.grid.bits}).second) << "level " << level;
         EXPECT_GT(p.grid.blackCount(), 0) << "level " << level;
         // The drawing fills its board: at most a tenth of the rows or of the columns stay empty
@@ -312,7 +319,7 @@ TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
             EXPECT_GE(level - lastFace, kFaceGap) << "level " << level << ": " << named;
             lastFace = level;
         }
-        auto& at = things[named];
+        auto& at = things[seenThing(named)];
         EXPECT_TRUE(at.empty() || level - at.back() >= 10) << "level " << level << ": " << named;
         at.push_back(level);
         EXPECT_LE(at.size(), 8u) << named;
@@ -320,6 +327,46 @@ TEST_F(CommittedSet, SubjectsKindsAndFacesAreSpacedApart) {
         EXPECT_TRUE(fresh || level - kind->second >= 10)
             << "level " << level << ": " << named << " after level " << kind->second;
         kind->second = level;
+    }
+}
+
+// Every set a level's picture comes from is credited, with the package and version that
+// fetch-sources pins, in the credits that ship with the game (the licences ask for it).
+TEST_F(CommittedSet, EverySetShownIsCredited) {
+    const auto readAll = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string credits = readAll(levelsDir() / ".." / "credits" / "credits.txt");
+    const std::string fetch =
+        readAll(levelsDir() / ".." / ".." / "tools" / "picturegen" / "fetch-sources");
+    ASSERT_FALSE(credits.empty());
+    ASSERT_FALSE(fetch.empty());
+    // fetch-sources pins each set as "SET PACKAGE VERSION INTEGRITY".
+    std::map<std::string, std::string> packages;
+    std::istringstream lines(fetch);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string set, package, version;
+        if (words >> set >> package >> version && set.front() == '"' &&
+            package.rfind("@iconify-json/", 0) == 0) {
+            packages[set.substr(1)] = package + " " + version;
+        }
+    }
+    std::set<std::string> shown;
+    for (const PictureLine& p : pictures_) {
+        std::string set;
+        for (const std::string& s : sourceSetNames()) {
+            if (p.name.rfind(s + "-", 0) == 0 && s.size() > set.size()) {
+                set = s;
+            }
+        }
+        ASSERT_FALSE(set.empty()) << p.name;
+        shown.insert(set);
+    }
+    for (const std::string& set : shown) {
+        ASSERT_EQ(packages.count(set), 1u) << set << " is not pinned in fetch-sources";
+        EXPECT_NE(credits.find("package: " + packages[set] + "\n"), std::string::npos) << set;
     }
 }
 

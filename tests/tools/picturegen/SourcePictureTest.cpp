@@ -48,12 +48,47 @@ TEST(SvgMaster, CoverageFollowsTheShapeAndRefusesEmptyDrawings) {
     EXPECT_FALSE(SvgMaster::render("not svg").has_value());
 }
 
+// Coloured line art: with dark ink only the outline is the picture, not its light fill; a
+// silhouette counts every painted pixel.
+TEST(SvgMaster, DarkInkKeepsTheOutlinesAndDropsTheFills) {
+    const std::string art =
+        svg("<rect x='8' y='8' width='48' height='48' fill='#ffd166' stroke='#191919' "
+            "stroke-width='8'/>");
+    struct Case {
+        SvgMaster::Ink ink;
+        float centre;  // coverage of the middle block, inside the fill
+    };
+    for (const Case c : {Case{SvgMaster::Ink::Alpha, 1.0f}, Case{SvgMaster::Ink::Dark, 0.0f}}) {
+        const auto master = SvgMaster::render(art, 320, c.ink);
+        ASSERT_TRUE(master.has_value());
+        const Coverage cov = master->coverage(8, 8);
+        EXPECT_NEAR(cov.at(4, 4), c.centre, 0.05f);
+        EXPECT_NEAR(cov.at(0, 4), 1.0f, 0.05f);  // the outline, either way
+    }
+    // A drawing without anything dark draws nothing in dark ink.
+    EXPECT_FALSE(SvgMaster::render(svg("<circle cx='32' cy='32' r='20' fill='#ffd166'/>"), 320,
+                                   SvgMaster::Ink::Dark)
+                     .has_value());
+}
+
 TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     const std::vector<std::pair<std::string, std::string>> same{
         {"game-icons-cat", "fluent-emoji-high-contrast-cat-face"},
         {"emojione-monotone-black-cat", "game-icons-cat"},
         {"game-icons-sitting-dog", "emojione-monotone-dog"},
         {"fluent-emoji-high-contrast-kitten", "game-icons-cat"},
+        // The filled variants of the icon sets are the same things as their plain names.
+        {"ph-cat-fill", "game-icons-cat"},
+        {"tabler-bus-filled", "emojione-monotone-bus"},
+        {"solar-cup-bold", "game-icons-cup"},
+        {"pixelarticons-heart-solid", "game-icons-heart"},
+        {"pixelarticons-bus-sharp", "emojione-monotone-bus"},
+        // Numbered drawings and drawn sizes are one thing; a family before it is no part of it.
+        {"hugeicons-chair-02", "game-icons-chair"},
+        {"fluent-animal-cat-24-filled", "game-icons-cat"},
+        {"fluent-vehicle-bus-24-filled", "emojione-monotone-bus"},
+        {"streamline-ultimate-fruit-banana-bold", "emojione-monotone-banana"},
+        {"streamline-plump-dog-1-solid", "game-icons-dog"},
     };
     for (const auto& [a, b] : same) {
         EXPECT_EQ(subjectOf(a), subjectOf(b)) << a << " / " << b;
@@ -69,8 +104,25 @@ TEST(PictureNames, SubjectAndKindSayWhatIsShown) {
     EXPECT_EQ(subjectOf("mdi-emoticon-cool"), subjectOf("emojione-monotone-smiling-face"));
     EXPECT_EQ(subjectOf("fluent-emoji-high-contrast-hourglass-done"),
               subjectOf("fluent-emoji-high-contrast-hourglass-not-done"));
+    // A figure at a sport is a figure, by what the reviewer saw as much as by the name.
+    for (const auto& [name, seen] : std::vector<std::pair<std::string, std::string>>{
+             {"solar-hiking-bold", "hiker"},
+             {"game-icons-skier", "skier"},
+             {"game-icons-cycling", "cyclist"},
+             {"mdi-run", "running person"},
+             {"emojione-monotone-grinning-face", ""}}) {
+        EXPECT_TRUE(showsFaceOrFigure(name, seen)) << name << " / " << seen;
+    }
+    EXPECT_FALSE(showsFaceOrFigure("game-icons-teapot", "teapot"));
+    EXPECT_FALSE(showsFaceOrFigure("fa6-solid-chess-knight", "chess knight"));
+    // What reviewers saw is one thing however it is spelt.
+    EXPECT_EQ(seenThing("flip-flops"), seenThing("flip flop"));
+    EXPECT_EQ(seenThing("Paw Prints"), "paw print");
+    EXPECT_EQ(seenKind("flip-flops"), seenKind("flip flop"));
     EXPECT_EQ(categoryOf("game-icons-cat"), "animal");
     EXPECT_EQ(categoryOf("fluent-emoji-high-contrast-cat-face"), "animal");
+    EXPECT_EQ(categoryOf("fluent-animal-cat-24-filled"), "animal");
+    EXPECT_EQ(categoryOf("hugeicons-camel"), "animal");
     EXPECT_EQ(categoryOf("emojione-monotone-grinning-face"), "face");
     EXPECT_EQ(categoryOf("game-icons-teapot"), "home");
     // The head noun decides: jaws and breath are no kind anyone names at a glance.
@@ -165,6 +217,35 @@ TEST(SourceSelection, AWhatIfLevelLeftWithAMildPictureIsMadeUpForLater) {
     EXPECT_EQ(result.levels[0].difficulty, (Difficulty{2, false}));
     EXPECT_EQ(result.levels[1].name, pictures[1].name);
     EXPECT_EQ(result.levels[1].difficulty, (Difficulty{3, true}));
+}
+
+// The reviewed sets hold fewer subjects than there are levels: when nothing new is left, a
+// subject comes again in another set's drawing, never before 150 levels have passed.
+TEST(SourceSelection, ASubjectComesAgainOnlyFarFromItsFirstTime) {
+    const std::vector<SourcePicture> pictures{
+        {"game-icons-cat", "game-icons",
+         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
+             "<rect x='26' y='38' width='12' height='20'/>")},
+        {"fluent-emoji-high-contrast-cat-face", "fluent-emoji-high-contrast",
+         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
+             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+    };
+    std::vector<std::optional<SvgMaster>> masters;
+    for (const SourcePicture& p : pictures) {
+        masters.push_back(SvgMaster::render(p.svg));
+        ASSERT_TRUE(masters.back().has_value()) << p.name;
+    }
+    ASSERT_EQ(subjectOf(pictures[0].name), subjectOf(pictures[1].name));
+    const auto plan = parsePlan("3 200 12x12 grade=3\n", nullptr);
+    ASSERT_TRUE(plan.has_value());
+    SourceOptions options;
+    options.reviewed = {{pictures[0].name, {12, "cat"}}, {pictures[1].name, {12, "cat"}}};
+    const SourceBuildResult result = buildSourceSet(pictures, masters, *plan, {}, options);
+    ASSERT_EQ(result.levels.size(), 2u);
+    EXPECT_EQ(result.levels[0].level, 3);
+    EXPECT_EQ(result.levels[1].level, 153);
+    EXPECT_NE(result.levels[0].name, result.levels[1].name);
+    EXPECT_EQ(result.unfilled.size(), 196u);
 }
 
 TEST(SourceSelection, ReadsTheReviewedList) {
