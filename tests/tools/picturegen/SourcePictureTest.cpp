@@ -20,6 +20,32 @@ std::string svg(const std::string& body, int width = 64, int height = 64) {
            " " + std::to_string(height) + "\">" + body + "</svg>";
 }
 
+// A house outline that reads from 12 blocks on, and a crab that reads from 15 only.
+std::string houseSvg() {
+    return svg(
+        "<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
+        "<rect x='26' y='38' width='12' height='20'/>");
+}
+
+std::string crabSvg() {
+    return svg(
+        "<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
+        "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>");
+}
+
+// Every picture rendered; empty, with the failure reported, when one does not render.
+std::vector<std::optional<SvgMaster>> renderAll(const std::vector<SourcePicture>& pictures) {
+    std::vector<std::optional<SvgMaster>> masters;
+    for (const SourcePicture& p : pictures) {
+        masters.push_back(SvgMaster::render(p.svg));
+        if (!masters.back()) {
+            ADD_FAILURE() << p.name << " does not render";
+            return {};
+        }
+    }
+    return masters;
+}
+
 TEST(SvgMaster, CropsToTheDrawingAndFillsTheBoard) {
     // A wide bar far inside a padded canvas.
     const auto master = SvgMaster::render(svg("<rect x='16' y='28' width='32' height='8'/>"));
@@ -148,18 +174,11 @@ TEST(Presolve, CountsTheFillingsLeftToThePlayer) {
 // an unreviewed one.
 TEST(SourceSelection, ReviewedPicturesOnlyFromTheirSide) {
     const std::vector<SourcePicture> pictures{
-        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast",
-         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
-             "<rect x='26' y='38' width='12' height='20'/>")},
-        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast",
-         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
-             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast", houseSvg()},
+        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast", crabSvg()},
     };
-    std::vector<std::optional<SvgMaster>> masters;
-    for (const SourcePicture& p : pictures) {
-        masters.push_back(SvgMaster::render(p.svg));
-        ASSERT_TRUE(masters.back().has_value()) << p.name;
-    }
+    const std::vector<std::optional<SvgMaster>> masters = renderAll(pictures);
+    ASSERT_EQ(masters.size(), pictures.size());
     struct Case {
         std::string size;
         std::map<std::string, Reviewed> reviewed;
@@ -194,18 +213,11 @@ TEST(SourceSelection, ReviewedPicturesOnlyFromTheirSide) {
 TEST(SourceSelection, AWhatIfLevelLeftWithAMildPictureIsMadeUpForLater) {
     // The house reads from 12 blocks and never needs a what-if step; the crab reads from 15 only.
     const std::vector<SourcePicture> pictures{
-        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast",
-         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
-             "<rect x='26' y='38' width='12' height='20'/>")},
-        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast",
-         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
-             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+        {"fluent-emoji-high-contrast-house", "fluent-emoji-high-contrast", houseSvg()},
+        {"fluent-emoji-high-contrast-crab", "fluent-emoji-high-contrast", crabSvg()},
     };
-    std::vector<std::optional<SvgMaster>> masters;
-    for (const SourcePicture& p : pictures) {
-        masters.push_back(SvgMaster::render(p.svg));
-        ASSERT_TRUE(masters.back().has_value()) << p.name;
-    }
+    const std::vector<std::optional<SvgMaster>> masters = renderAll(pictures);
+    ASSERT_EQ(masters.size(), pictures.size());
     const auto plan = parsePlan("3 3 12x12 mix=0/0/100\n4 4 15x15 mix=0/100/0\n", nullptr);
     ASSERT_TRUE(plan.has_value());
     SourceOptions options;
@@ -223,18 +235,11 @@ TEST(SourceSelection, AWhatIfLevelLeftWithAMildPictureIsMadeUpForLater) {
 // subject comes again in another set's drawing, never before 150 levels have passed.
 TEST(SourceSelection, ASubjectComesAgainOnlyFarFromItsFirstTime) {
     const std::vector<SourcePicture> pictures{
-        {"game-icons-cat", "game-icons",
-         svg("<path d='M32 6L58 30V58H6V30Z' fill='none' stroke='black' stroke-width='8'/>"
-             "<rect x='26' y='38' width='12' height='20'/>")},
-        {"fluent-emoji-high-contrast-cat-face", "fluent-emoji-high-contrast",
-         svg("<circle cx='32' cy='36' r='18' fill='none' stroke='black' stroke-width='8'/>"
-             "<path d='M6 4V24H20M58 4V24H44' fill='none' stroke='black' stroke-width='7'/>")},
+        {"game-icons-cat", "game-icons", houseSvg()},
+        {"fluent-emoji-high-contrast-cat-face", "fluent-emoji-high-contrast", crabSvg()},
     };
-    std::vector<std::optional<SvgMaster>> masters;
-    for (const SourcePicture& p : pictures) {
-        masters.push_back(SvgMaster::render(p.svg));
-        ASSERT_TRUE(masters.back().has_value()) << p.name;
-    }
+    const std::vector<std::optional<SvgMaster>> masters = renderAll(pictures);
+    ASSERT_EQ(masters.size(), pictures.size());
     ASSERT_EQ(subjectOf(pictures[0].name), subjectOf(pictures[1].name));
     const auto plan = parsePlan("3 200 12x12 grade=3\n", nullptr);
     ASSERT_TRUE(plan.has_value());
